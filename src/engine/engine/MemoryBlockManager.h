@@ -1,0 +1,46 @@
+// Named pools of fixed-size blocks carved from chunks of the private heap.
+// A pooled class routes its class-level new and delete through its pool, so
+// creating and destroying an object is a list pop or push. A pool has no lock
+// of its own: its owner serialises access. When full, alloc is a fatal
+// report, or null when the caller allows it.
+#pragma once
+
+#include <cstdint>
+
+class MemoryBlockManager {
+ public:
+  MemoryBlockManager(const char* name, int32_t blockSize, int32_t blocksPerChunk, int32_t initialChunks,
+                     int32_t maxChunks, int32_t shrinkPeriod);
+  ~MemoryBlockManager();
+  MemoryBlockManager(const MemoryBlockManager&) = delete;
+  MemoryBlockManager& operator=(const MemoryBlockManager&) = delete;
+
+  void* alloc(bool mayFail = false);
+  void free(void* block);
+
+  const char* getName() const { return name; }
+  int32_t getUsedCount() const { return usedCount; }
+  int32_t getChunkCount() const { return chunkCount; }
+  int32_t getBlockSize() const { return blockSize; }
+
+ private:
+  struct Chunk {
+    uint8_t* memory;
+    Chunk* next;
+  };
+
+  bool grow();
+  void compact();
+
+  void* freeList = nullptr;
+  int32_t usedCount = 0;
+  Chunk* chunkList = nullptr;
+  int32_t chunkCount = 0;
+  int32_t shrinkPeriod = 0;
+  int32_t shrinkCounter = 0;
+  int32_t blockSize = 0;
+  int32_t blocksPerChunk = 0;
+  int32_t minChunks = 0;
+  int32_t maxChunks = 0;
+  const char* name = nullptr;
+};
