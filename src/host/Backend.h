@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "host/Input.h"
 #include "host/Menu.h"
 
 namespace host {
@@ -28,7 +29,7 @@ enum class MessageType {
   Command,      // param: command id (menu pick)
   SysCommand,   // param: kSysCommand* id
   MouseMove,    // x, y: client coordinates
-  MouseButton,  // param: button, x: 1 down, 0 up
+  MouseButton,  // param: button (0 left, 1 right, 2 middle), x: 1 down, 0 up
 };
 
 struct Message {
@@ -76,6 +77,15 @@ class Backend {
   virtual void trackPopupMenu(const Menu& menu) = 0;
   // Shows a modal message box with one OK button.
   virtual void messageBox(const char* title, const char* text) = 0;
+
+  // The keyboard, mouse and joystick, fed by this backend's events.
+  virtual Input& input() = 0;
+
+  // Shows a 16-bit (RGB565) frame in the window; pitchPixels is the distance
+  // between rows in pixels. Without a window it does nothing.
+  virtual void present(const uint16_t* pixels, int32_t width, int32_t height, int32_t pitchPixels) {
+    (void)pixels, (void)width, (void)height, (void)pitchPixels;
+  }
 };
 
 struct BackendSettings {
@@ -85,11 +95,20 @@ struct BackendSettings {
 };
 
 // The current backend. Until selectBackend runs it is a headless backend
-// with no script, so early code (and tests) always have one.
+// with no script that reads the real clock, so early code (and tests) always
+// have one.
 Backend& backend();
 // Chooses the backend; "sdl" falls back to headless (with a debug line) when
-// no display can be opened. Replaces any earlier backend.
+// no display can be opened. Replaces any earlier backend. Call it before any
+// thread other than the main one reads the clock.
 void selectBackend(const BackendSettings& settings);
+// What went wrong in the last selectBackend, empty when nothing did. The
+// caller reports it (the host cannot make a fatal report itself):
+//   "headlessScript FILE:LINE: bad action"  a script line that does not parse
+//   "headlessScript FILE: cannot read"       a script that cannot be opened
+//   "unknown backend NAME"                   (the automatic choice was made)
+// The backend is chosen all the same; a broken script's actions are dropped.
+const std::string& backendError();
 // True when a display is there for the sdl backend.
 bool displayAvailable();
 // Ends the current backend (closes the window) and goes back to the default.

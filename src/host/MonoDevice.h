@@ -19,15 +19,19 @@ class MonoDevice {
 
   // Null when no mono screen is configured.
   static MonoDevice* open();
-  // Tests: make the next open() answer this device (null: back to configuration).
+  // Tests: make open() answer this device until it is called again with null
+  // (back to configuration). The test keeps ownership: close() leaves it alive.
   static void setTestDevice(MonoDevice* device);
 
   virtual ~MonoDevice() = default;
-  // One control request; false when the device refuses it.
+  // One control request; false when the device refuses it (unknown code,
+  // missing input or output room). Cursor positions are clamped to the grid;
+  // printed text ends at its NUL or at the end of the input.
   virtual bool control(uint32_t code, const void* input, size_t inputSize, void* output, size_t outputSize);
+  // Ends the use of the device; a device that open() made is deleted.
   virtual void close();
 
-  // The grid row, for tests.
+  // The grid row (trailing blanks removed), for tests.
   std::string row(int32_t index) const;
   int32_t cursorColumn() const { return column_; }
   int32_t cursorRow() const { return row_; }
@@ -42,6 +46,7 @@ class MonoDevice {
   int32_t column_ = 0;
   int32_t row_ = 0;
   std::string file_;
+  bool ownedByHost_ = false;  // made by open(): close() deletes it
   friend class MonoDeviceFactory;
 };
 

@@ -2,7 +2,8 @@
 // user's configuration directory ($XDG_CONFIG_HOME, else ~/.config, then
 // "keldrane/registry.ini"), or in memory for tests. A section per key path
 // ("HKEY_LOCAL_MACHINE\SOFTWARE\..."), a line per value: name=dword:00000002,
-// name=sz:text or name=binary:hex.
+// name=sz:text or name=binary:hex. Lines that do not parse are skipped.
+// A RegSz value is stored up to its first NUL and read back with one NUL.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,8 @@ void registryClose(RegistryHandle* key);
 bool registryQuery(RegistryHandle* key, const char* name, uint32_t* type, void* buffer, uint32_t* size);
 bool registrySet(RegistryHandle* key, const char* name, uint32_t type, const void* data, uint32_t size);
 
-// Tests: keep the registry in memory, empty (true), or back to the file (false).
+// Tests: keep the registry in memory, empty (true), or back to the file (false;
+// it is read afresh, from the directory the environment names then).
 void registryUseMemory(bool inMemory);
 
 }  // namespace host

@@ -11,6 +11,9 @@
 
 namespace host {
 
+class Thread;
+enum class WaitResult;
+
 class RecursiveLock {
  public:
   RecursiveLock();
@@ -57,6 +60,7 @@ class Event {
   struct State;
 
  private:
+  friend WaitResult waitEventOrThread(Event& event, Thread* thread, int32_t timeoutMs);
   State* state_;
 };
 
@@ -77,11 +81,11 @@ class Semaphore {
   State* state_;
 };
 
-class Thread;
-
 // The waits the game uses in place of a general multiple-object wait.
 enum class WaitResult { First, Second, Timeout };
-// Whichever comes first: the event is set, or the thread ends.
+// Whichever comes first: the event is set, or the thread ends (the event
+// wins when both are). An auto-reset event is consumed when it is the answer.
+// A null thread counts as ended.
 WaitResult waitEventOrThread(Event& event, Thread* thread, int32_t timeoutMs = -1);
 
 }  // namespace host

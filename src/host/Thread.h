@@ -44,6 +44,9 @@ bool raiseProcessPriority();
 
 // Ends the calling thread with the code, unwinding to the trampoline. On a
 // thread the host did not start (the main thread) it does nothing and returns.
+// It unwinds by throwing a private exception: the code between the thread
+// function and the call must let it pass (no catch (...) that swallows it, no
+// call from a destructor or a noexcept function, where it would terminate).
 void exitThread(int32_t code);
 
 // True on a thread started by startThread().

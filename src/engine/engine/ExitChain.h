@@ -42,4 +42,6 @@ class ExitChain {
   static bool isFatal();
   // This thread's chain has started running.
   static bool isRunning();
+  // The record that runs next on this thread (tests walk the chain with it).
+  static const ExitChainRecord* first();
 };

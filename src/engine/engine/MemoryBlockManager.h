@@ -3,12 +3,21 @@
 // creating and destroying an object is a list pop or push. A pool has no lock
 // of its own: its owner serialises access. When full, alloc is a fatal
 // report, or null when the caller allows it.
+//
+// Chunks come from the memory manager. The rasterizer plug-in compiles this
+// pool in without a memory manager (built with GAME_PLUGIN): it hands its
+// service block's allocate and free to setChunkAllocator before it makes a
+// pool.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class MemoryBlockManager {
  public:
+  using ChunkAllocate = void* (*)(size_t size, const char* file, int line, uint32_t flags);
+  using ChunkFree = void (*)(void* pointer, uint32_t unused);
+
   MemoryBlockManager(const char* name, int32_t blockSize, int32_t blocksPerChunk, int32_t initialChunks,
                      int32_t maxChunks, int32_t shrinkPeriod);
   ~MemoryBlockManager();
@@ -22,6 +31,10 @@ class MemoryBlockManager {
   int32_t getUsedCount() const { return usedCount; }
   int32_t getChunkCount() const { return chunkCount; }
   int32_t getBlockSize() const { return blockSize; }
+
+  // Where every pool takes its chunks and chunk records from; set before the
+  // first pool is made.
+  static void setChunkAllocator(ChunkAllocate allocate, ChunkFree release);
 
  private:
   struct Chunk {

@@ -1,0 +1,65 @@
+// Writes the fuzzers' seed corpora with the data builder: small archives
+// (plain and compressed) for the archive directory, encoded streams with
+// their output size for LZSS, and IFF files for the IFF reader.
+//     make_fuzz_seeds <corpus directory>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "databuild/ByteOrder.h"
+#include "databuild/FileBytes.h"
+#include "databuild/IffWriter.h"
+#include "databuild/Lzss.h"
+#include "databuild/TreWriter.h"
+
+namespace {
+
+std::vector<uint8_t> text(const std::string& s) {
+  return {s.begin(), s.end()};
+}
+
+std::vector<uint8_t> lzssSeed(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> seed;
+  databuild::putLe16(seed, static_cast<uint16_t>(data.size()));
+  const std::vector<uint8_t> packed = databuild::lzssEncode(data);
+  seed.insert(seed.end(), packed.begin(), packed.end());
+  return seed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds <corpus directory>\n");
+    return 2;
+  }
+  namespace fsys = std::filesystem;
+  const fsys::path root = argv[1];
+  for (const char* kind : {"tree", "lzss", "iff"}) fsys::create_directories(root / kind);
+
+  const std::vector<uint8_t> repeats = text("abcabcabcabcabcabcabc hello hello hello");
+  for (const bool compressed : {false, true}) {
+    databuild::TreWriter tre(compressed);
+    tre.add("mesh\\arrow.iff", repeats);
+    tre.add("game\\empty.iff", {});
+    tre.add("audio\\speech\\00000001.iff", text("x"));
+    databuild::writeFileBytes((root / "tree" / (compressed ? "packed.tre" : "plain.tre")).string(), tre.bytes());
+  }
+  databuild::writeFileBytes((root / "tree" / "empty.tre").string(), databuild::TreWriter(false).bytes());
+
+  databuild::writeFileBytes((root / "lzss" / "repeats").string(), lzssSeed(repeats));
+  databuild::writeFileBytes((root / "lzss" / "empty").string(), lzssSeed({}));
+  std::vector<uint8_t> longer;
+  for (int i = 0; i < 5000; ++i) longer.push_back(static_cast<uint8_t>(i * 7 % 251));
+  databuild::writeFileBytes((root / "lzss" / "longer").string(), lzssSeed(longer));
+
+  databuild::IffForm form("TEST");
+  form.chunk("INFO").i32(5).f32(1.5f).str("demo");
+  form.form("SUBF").chunk("DATA").hex("00ff10");
+  databuild::writeFileBytes((root / "iff" / "nested.iff").string(), form.bytes());
+  databuild::IffForm flat("FLAT");
+  flat.chunk("NAME").str("name");
+  databuild::writeFileBytes((root / "iff" / "flat.iff").string(), flat.bytes());
+  return 0;
+}

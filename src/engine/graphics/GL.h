@@ -1,0 +1,332 @@
+// GL: the rasterizer interface. The program draws only through the one GL
+// object that the rasterizer plug-in creates; this header is the whole
+// contract between the two binaries: the abstract class with its 43
+// operations, the handle classes, the records that pass through the
+// operations and the small interfaces the plug-in calls back on program
+// objects (palettes, materials).
+//
+// Rules every caller lives by:
+// - There is at most one GL at a time, reached with GL::current(); it is null
+//   while none exists. Only the binding (GL::resize) and tests set it.
+// - Handles (GLPalette, GLTexturePalette, GLBitmap, GLTexture) are made by
+//   the plug-in and belong to the program object that asked for them; each is
+//   freed only through the matching destroy operation, and all of them before
+//   the GL that made them is destroyed.
+// - The plug-in never frees program data and refers to run data, row tables
+//   and colour tables in place: they must outlive the handles made from them.
+// - 2D and 3D drawing never mix: 3D operations only between begin3d and
+//   end3d, with GL::in3d set; a call in the wrong mode is GL::failMode.
+// - Pixels are 16-bit values built with GL::packRGB from the plug-in's
+//   pixel format.
+// - Main thread only.
+//
+// The program is 64-bit: every record that holds a pointer is a typed struct
+// (no pointer squeezed into a 32-bit word); nothing indexes the table of
+// virtual operations by number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class GL;
+class Camera;
+class Light;
+class Vector;
+class Xform;
+struct EngineOptions;
+struct PlatformOptions;
+namespace host {
+class Backend;
+}
+
+// Handles made by the plug-in; opaque to the program.
+class GLPalette {
+ public:
+  virtual ~GLPalette() = default;
+};
+class GLTexturePalette {
+ public:
+  virtual ~GLTexturePalette() = default;
+};
+class GLBitmap {
+ public:
+  virtual ~GLBitmap() = default;
+};
+class GLTexture {
+ public:
+  virtual ~GLTexture() = default;
+};
+
+// What the plug-in reads of a program palette (Palette implements it): the
+// colours as count RGB byte triples, and the palette's own two handles, made
+// on first use.
+class PaletteSource {
+ public:
+  virtual GLPalette* getHandle() = 0;
+  virtual GLTexturePalette* getTextureHandle() = 0;
+  virtual int32_t getCount() const = 0;
+  // count x 3 bytes: red, green, blue, 0-255 each.
+  virtual const uint8_t* getColors() const = 0;
+
+ protected:
+  ~PaletteSource() = default;
+};
+
+// The role a material plays towards the plug-in: the owner of one GLTexture.
+// The plug-in calls releaseHandle to evict the least recently used texture
+// when card memory is full; it must destroy the texture through
+// GL::destroyTexture.
+class TextureOwner {
+ public:
+  virtual GLTexture* getHandle() = 0;
+  virtual void releaseHandle() = 0;
+
+ protected:
+  ~TextureOwner() = default;
+};
+
+// A clip rectangle of the program's clip stack, read in place by the plug-in
+// at every 2D blit. Bounds are inclusive; with enabled 0 nothing is clipped.
+struct ClipRect {
+  int32_t x0 = 0;
+  int32_t y0 = 0;
+  int32_t x1 = 0;
+  int32_t y1 = 0;
+  uint8_t enabled = 0;
+
+  bool contains(int32_t x, int32_t y) const {
+    return enabled == 0 || (x0 <= x && x <= x1 && y0 <= y && y <= y1);
+  }
+};
+
+// A screen-space vertex (40 bytes: the translucency pass copies count x 40).
+struct GLVertex {
+  float x = 0.0f;  // screen pixels
+  float y = 0.0f;
+  float z = 0.0f;    // camera-space depth; orders translucent polygons
+  float oow = 0.0f;  // 1 / depth, for the depth buffer
+  float u = 0.0f;    // texture coordinates 0..1
+  float v = 0.0f;
+  float r = 0.0f;  // colour 0..1
+  float g = 0.0f;
+  float b = 0.0f;
+  float unused = 0.0f;
+};
+static_assert(sizeof(GLVertex) == 40);
+
+// Polygon and face flags.
+constexpr uint32_t kGLFaceFullBright = 0x02;
+constexpr uint32_t kGLFaceOneNormal = 0x08;
+constexpr uint32_t kGLTranslucent = 0x20;
+constexpr uint32_t kGLFaceConstantIntensity = 0x80;
+
+struct GLPolygon {
+  TextureOwner* material = nullptr;
+  GLVertex* vertices = nullptr;
+  int32_t count = 0;
+  uint32_t flags = 0;         // kGLTranslucent: translucent by the word below
+  int32_t translucency = 0;   // 0 opaque .. 255; alpha = 255 - translucency
+};
+
+// One corner of a face: indices into the current vertex batch.
+struct GLCorner {
+  int32_t vertex = 0;
+  int32_t normal = 0;
+  float u = 0.0f;
+  float v = 0.0f;
+  int32_t unused = 0;
+};
+
+struct GLFace {
+  TextureOwner* material = nullptr;
+  const GLCorner* corners = nullptr;
+  int32_t count = 0;
+  int32_t normal = 0;  // with kGLFaceOneNormal: the one normal of the face
+  uint32_t flags = 0;
+  int32_t translucency = 0;
+  float intensity = 0.0f;  // with kGLFaceConstantIntensity
+};
+
+// GLImage flags.
+constexpr uint32_t kGLImageUseX = 0x01;
+constexpr uint32_t kGLImageUseY = 0x02;
+constexpr uint32_t kGLImageCenterX = 0x04;
+constexpr uint32_t kGLImageCenterY = 0x08;
+constexpr uint32_t kGLImageDoubleRows = 0x10;
+constexpr uint32_t kGLImageSkipLines = 0x20;
+constexpr uint32_t kGLImagePixelPairs = 0x40;
+constexpr uint32_t kGLImageDoubleWidth = 0x80;
+
+// A raw 16-bit image for GL::drawImage (only these fields are read).
+struct GLImage {
+  int32_t height = 0;  // rows
+  int32_t width = 0;   // 16-bit pixels, or 32-bit pairs with kGLImagePixelPairs
+  const void* pixels = nullptr;
+  uint32_t flags = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// The creation block handed to GL::install.
+struct GLCreate {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t depth = 0;  // bytes per pixel
+  int32_t aux = 0;
+  ClipRect** clipTop = nullptr;  // the program's clip-stack top pointer
+  int32_t rasterMajor = 0;       // the plug-in number
+  int32_t rasterMinor = 0;       // the plug-in's option word
+  const char* title = nullptr;   // window class name and title
+  host::Backend* host = nullptr;  // the one host instance the program runs on
+};
+
+// Filled by GL::install: six capability bytes, then loss and shift of each
+// colour component (RGB565: 3, 11, 2, 5, 3, 0).
+struct GLPixelFormat {
+  uint8_t capabilities[6] = {};
+  uint8_t redLoss = 0;
+  uint8_t redShift = 0;
+  uint8_t greenLoss = 0;
+  uint8_t greenShift = 0;
+  uint8_t blueLoss = 0;
+  uint8_t blueShift = 0;
+};
+static_assert(sizeof(GLPixelFormat) == 12);
+
+// Filled by GL::getInfo.
+struct GLInfo {
+  const char* name = nullptr;
+  int32_t kind = 0;
+  int32_t word0 = 0;
+  int32_t word1 = 0;
+};
+
+// The service block handed to the plug-in's InitGl: the only ways the
+// plug-in allocates, frees and reports.
+struct GLServices {
+  void* (*allocate)(size_t size, const char* file, int line, uint32_t flags) = nullptr;
+  void (*free)(void* memory, uint32_t flags) = nullptr;
+  void (*fatal)(const char* format, ...) __attribute__((format(printf, 1, 2))) = nullptr;
+  void (*warning)(const char* format, ...) __attribute__((format(printf, 1, 2))) = nullptr;
+  void (*debugMessage)(const char* format, ...) __attribute__((format(printf, 1, 2))) = nullptr;
+  const EngineOptions* engineOptions = nullptr;
+  const PlatformOptions* platformOptions = nullptr;
+};
+
+// Codes of GL::control; each has its own data record.
+enum GLControlCode : int32_t {
+  GL_CONTROL_SPRITE = 1,
+  GL_CONTROL_FOG = 2,
+  GL_CONTROL_GAMMA = 3,
+  GL_CONTROL_WASH = 4,
+  GL_CONTROL_WRITE_ALPHA = 5,
+  GL_CONTROL_RECT_WASH = 6,
+  GL_CONTROL_PROBE = 7,
+};
+
+// The plug-in's exports.
+using InitGlFunction = void (*)(const GLServices* services);
+using CreateGlFunction = GL* (*)();
+using DestroyGlFunction = void (*)(GL* gl);
+
+class GL {
+ public:
+  // Slot order of the contract.
+  virtual ~GL();
+  virtual void getInfo(GLInfo* info) = 0;
+  // The device is usable.
+  virtual bool query() = 0;
+  // Once per main-loop frame, before drawing.
+  virtual void update();
+  // Opens the device and fills the pixel format. The base stores the mode,
+  // the aux word and the clip-stack pointer and zeroes the capabilities.
+  virtual bool install(const GLCreate* create, GLPixelFormat* format);
+  // False closes the device.
+  virtual void activate(bool active) = 0;
+  // The colour the next lockFrame clears to.
+  virtual void setClearColor(uint16_t pixel);
+  virtual void setAux(int32_t word);
+  virtual GLPalette* createPalette(PaletteSource* palette) = 0;
+  virtual void destroyPalette(GLPalette* handle) = 0;
+  virtual GLTexturePalette* createTexturePalette(PaletteSource* palette) = 0;
+  virtual void destroyTexturePalette(GLTexturePalette* handle) = 0;
+  // Starts a frame; false when the device is not installed.
+  virtual bool lockFrame() = 0;
+  virtual void unlockFrame(bool flip) = 0;
+  // Requests a screen shot at the next flip (the base keeps a copy of the name).
+  virtual void screenShot(const char* fileName);
+  virtual bool canShowPopup() = 0;
+  virtual bool drawPointIndexed(int32_t vertex, uint16_t pixel) = 0;
+  virtual bool drawPoint3d(const Vector* point, uint16_t pixel) = 0;
+  virtual void putPixel(int32_t x, int32_t y, uint16_t pixel) = 0;
+  virtual bool drawLineIndexed(int32_t vertex0, int32_t vertex1, uint16_t pixel) = 0;
+  virtual bool drawLine3d(const Vector* from, const Vector* to, uint16_t pixel) = 0;
+  virtual void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t pixel);
+  virtual void drawRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t pixel, bool filled);
+  virtual void drawCircle(int32_t x, int32_t y, int32_t radius, uint16_t pixel, int32_t unused);
+  // Run-length blit with the bitmap's top-left corner at x, y.
+  virtual void drawBitmap(GLBitmap* bitmap, int32_t x, int32_t y) = 0;
+  // Bitmaps over 16-bit and 8-bit runs; the row table holds height offsets
+  // (in 16-bit units and bytes). The runs and table stay the caller's.
+  virtual GLBitmap* createBitmapWide(int32_t width, int32_t height, const uint16_t* runs,
+                                     const int32_t* rowTable, PaletteSource* palette) = 0;
+  virtual GLBitmap* createBitmap(int32_t width, int32_t height, const uint8_t* runs,
+                                 const int32_t* rowTable, PaletteSource* palette) = 0;
+  virtual void destroyBitmap(GLBitmap* handle) = 0;
+  virtual void drawImage(const GLImage* image);
+  virtual GLTexture* createAlphaTexture(TextureOwner* owner, int32_t size, int32_t height, int32_t r,
+                                        int32_t g, int32_t b, const uint8_t* alpha) = 0;
+  virtual GLTexture* createTexture(TextureOwner* owner, const uint8_t* indices, int32_t size,
+                                   int32_t height, PaletteSource* palette, bool color0Transparent,
+                                   const uint8_t* alpha) = 0;
+  virtual GLTexture* createColorMaterial(TextureOwner* owner, int32_t r, int32_t g, int32_t b,
+                                         int32_t translucency) = 0;
+  virtual void destroyTexture(GLTexture* handle) = 0;
+  virtual void setCamera(const Camera* camera) = 0;
+  virtual void setTransform(const Xform* transform) = 0;
+  virtual void setLights(Light** lights, int32_t count) = 0;
+  // Transforms a batch; low byte 1 when any point is in view, and only then
+  // is the batch pushed.
+  virtual int32_t pushVertices(Vector* points, int32_t count, Vector* normals, int32_t word) = 0;
+  virtual void popVertices() = 0;
+  virtual void begin3d(bool depth, int32_t x0, int32_t y0, int32_t x1, int32_t y1) = 0;
+  virtual void end3d() = 0;
+  virtual void drawFaces(const GLFace* faces, int32_t count) = 0;
+  virtual void drawPolygons(const GLPolygon* polygons, int32_t count) = 0;
+  // Special effects; the base answers false.
+  virtual bool control(GLControlCode code, void* data);
+
+  // The one instance, or null.
+  static GL* current() { return instance; }
+  // The display size in pixels that the last resize kept.
+  static int32_t getScreenWidth() { return width; }
+  static int32_t getScreenHeight() { return height; }
+  static void setCurrent(GL* gl) { instance = gl; }
+
+  // A 3D pass is open.
+  static bool in3d;
+  // Fatal "attempted %dd routine in %dd mode" for a call in the wrong mode.
+  static void failMode();
+  // A 16-bit pixel of the current pixel format.
+  static uint16_t packRGB(int32_t r, int32_t g, int32_t b);
+  // The last pixel format handed back by install.
+  static void setPixelFormat(const GLPixelFormat& format);
+  static const GLPixelFormat& getPixelFormat() { return pixelFormat; }
+
+ protected:
+  // The base class's state, shared by all instances (one exists at a time).
+  static int32_t width;
+  static int32_t height;
+  static int32_t depth;
+  static int32_t aux;
+  static uint16_t baseClearColor;
+  static ClipRect** clipTop;
+  static char* pendingScreenShot;
+
+  // The current clip record, or null before install.
+  static const ClipRect* currentClip() { return clipTop != nullptr ? *clipTop : nullptr; }
+
+ private:
+  static GL* instance;
+  static GLPixelFormat pixelFormat;
+};

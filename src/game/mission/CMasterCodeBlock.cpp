@@ -1,0 +1,108 @@
+#include "game/mission/CMasterCodeBlock.h"
+
+#include "engine/engine/MemoryManager.h"
+#include "engine/engine/Reporters.h"
+#include "game/mission/CCodeBlock.h"
+#include "game/mission/CFixupList.h"
+#include "game/mission/ScriptWords.h"
+
+CMasterCodeBlock::CMasterCodeBlock(const void* bytes, int32_t byteCount) {
+  if (byteCount <= 0) {
+    Fatal("PB: CMasterCodeBlock::CMasterCodeBlock - block_size is 0");
+    return;
+  }
+  size = byteCount;
+  words = uint32_t(byteCount) / 4;
+  code = static_cast<uint32_t*>(MemoryManager::alloc((words + 1) * sizeof(uint32_t), MM_HERE));
+  if (code == nullptr) {
+    Fatal("PB: CMasterCodeBlock::CMasterCodeBlock - out of memory (%d bytes)", byteCount);
+    words = 0;
+    return;
+  }
+  // Words are little-endian in the file, whatever the processor.
+  const auto* in = static_cast<const uint8_t*>(bytes);
+  for (uint32_t i = 0; i < words; ++i, in += 4) {
+    code[i] = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+  }
+
+  uint32_t offset = 0;
+  while (offset < words) {
+    const uint32_t length = checkImage(offset);
+    if (length == 0) return;
+    CCodeBlock block(false);
+    block.setStart(code + offset);
+    if (!block.isBound()) return;
+    scan(block);
+    offset += length;
+  }
+  fixedUp = 1;
+}
+
+CMasterCodeBlock::~CMasterCodeBlock() { MemoryManager::free(code); }
+
+uint32_t CMasterCodeBlock::checkImage(uint32_t offset) const {
+  const uint32_t left = words - offset;
+  if (left < CCodeBlock::kImageHeadWords + 1) {
+    Fatal("PB: CMasterCodeBlock::CMasterCodeBlock - function image at %d is cut short", int(offset * 4));
+    return 0;
+  }
+  const uint32_t arguments = code[offset + 2];
+  if (arguments > uint32_t(CCodeBlock::kMaxArguments)) {
+    Fatal("PB: CMasterCodeBlock::CMasterCodeBlock - function %x has %u arguments", code[offset], arguments);
+    return 0;
+  }
+  const uint32_t head = CCodeBlock::kImageHeadWords + arguments + 1;
+  if (head > left) {
+    Fatal("PB: CMasterCodeBlock::CMasterCodeBlock - function image at %d is cut short", int(offset * 4));
+    return 0;
+  }
+  const uint32_t codeSize = code[offset + head - 1];
+  const uint64_t codeStart = uint64_t(offset + head) * 4;
+  if (codeSize > uint64_t(size) - codeStart) {
+    Fatal("PB: CMasterCodeBlock::CMasterCodeBlock - function %x: code size %u runs past the chunk", code[offset],
+          codeSize);
+    return 0;
+  }
+  return head + codeSize / 4;
+}
+
+void CMasterCodeBlock::scan(CCodeBlock& block) {
+  CFixupList labels;
+  uint32_t* words = block.getCode();
+  int32_t depth = 0;
+  for (const uint32_t* at = block.next(); at != nullptr; at = block.next()) {
+    switch (*at) {
+      case ScriptWords::kBeginBlock:
+        ++depth;
+        break;
+      case ScriptWords::kEndBlock:
+        --depth;
+        break;
+      case ScriptWords::kLabel:
+        labels.add(words[block.pc + 1], block.pc);
+        words[block.pc + 1] = uint32_t(depth);
+        break;
+      default:
+        break;
+    }
+  }
+  block.restart();
+  for (const uint32_t* at = block.next(); at != nullptr; at = block.next()) {
+    if (*at == ScriptWords::kGoto) words[block.pc + 1] = labels.getFixupPtr(words[block.pc + 1]);
+  }
+}
+
+uint32_t* CMasterCodeBlock::findFunctionStart(uint32_t name) const {
+  if (!fixedUp) {
+    Fatal("PB: CMasterCodeBlock::findFunctionStart - called before function fixups were done\n");
+    return nullptr;
+  }
+  uint32_t offset = 0;
+  while (offset < words) {
+    if (code[offset] == name) return code + offset;
+    const uint32_t arguments = code[offset + 2];
+    const uint32_t head = CCodeBlock::kImageHeadWords + arguments + 1;
+    offset += head + code[offset + head - 1] / 4;
+  }
+  return nullptr;
+}

@@ -1,0 +1,122 @@
+// CProgram: the script virtual machine. Every scripted thing (the series
+// and mission programs, space objects, front-end hotspots, the briefing)
+// runs compiled functions on it. The machine executes the core command set
+// itself (arithmetic, comparisons, braces, jumps, calls, timers, messages,
+// sounds) and hands every other command word to its owner:
+//
+//     const CommandWord* word = program.run();
+//     // null: the program has ended. Otherwise the owner executes *word,
+//     // reading its parameters at getCurrentInstruction() through
+//     // getInt32FlagValueFromCrc, possibly over several frames; the next
+//     // run continues after it.
+//
+// Operands (ScriptOperand, compared unsigned): 0 result register,
+// 1 condition register, 2 to 7 illegal (fatal), 8 to 15 scratch words of
+// the current call depth, 16 to 23 arguments, 24 to 31 locals, 32 and above
+// the flag of that name CRC (through the ScriptResolver).
+//
+// Arithmetic is 32-bit two's complement and wraps. A run executes at most
+// 101 commands (calls included) before the fatal loop guard. Code is
+// untrusted: every stack access, operand and jump is checked, and broken
+// code ends in a fatal report; should the report return (the fuzzer), the
+// program stops and run answers null until it is reset. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "game/mission/CCodeBlock.h"
+#include "game/mission/TStack.h"
+
+class Iff;
+
+class CProgram {
+ public:
+  static constexpr int32_t kScratchBanks = 8;
+  static constexpr int32_t kScratchWords = 8;
+  // Commands one run may execute before the loop guard.
+  static constexpr int32_t kCommandGuard = 100;
+  static constexpr float kMessageSeconds = 3.0f;
+  static constexpr int32_t kSoundEffectFileType = 10;
+
+  // Where SYS_Clock reads the flight clock in seconds (null: 0) and how
+  // SYS_PlaySFX plays a sound effect once (null: silence); the flight world
+  // and the sound layer set them.
+  using FlightClock = float (*)();
+  using SoundEffectPlayer = void (*)(int32_t sample, int32_t fileType);
+  static void setFlightClock(FlightClock clock);
+  static void setSoundEffectPlayer(SoundEffectPlayer player);
+
+  CProgram();
+  virtual ~CProgram();
+  CProgram(const CProgram&) = delete;
+  CProgram& operator=(const CProgram&) = delete;
+
+  // Executes the block's commands until one is not the machine's (answered)
+  // or the block ends (null).
+  virtual const CommandWord* process(CCodeBlock* block);
+  virtual void popFrame();
+  virtual void pushFrame();
+  // Back to the start of the main function with empty stacks; the condition
+  // register, the timer duration and the scratch banks keep their values.
+  virtual void reset();
+
+  // Resets and binds the main block to a checked function image.
+  void start(uint32_t* image);
+  const CommandWord* run();
+  // The instruction at the current block's pc (the owner's command after a
+  // run answered one), or null.
+  const CommandWord* getCurrentInstruction() const;
+  const char* getFunctionName() const;
+
+  int32_t getInt32FlagValueFromCrc(ScriptOperand operand);
+  void setInt32FlagValueFromCrc(ScriptOperand operand, int32_t value);
+
+  // FORM PROG: the main block, bp, the comparison and argument stacks and
+  // the two registers. Calls in progress, scratch banks and the timer are
+  // not kept.
+  void save(Iff& iff) const;
+  // Reads the next FORM PROG of the current level, rebinding the main block
+  // through the resolver; pushes the stored stacks onto the current ones.
+  void load(Iff& iff);
+
+  // compare(x, type, y): 0 =, 1 !=, 2 <, 3 <=, 4 >, 5 >=; others fatal.
+  static int32_t performCompare(int32_t x, int32_t type, int32_t y);
+
+  int32_t getCallDepth() const { return callDepth; }
+  int32_t getBp() const { return bp; }
+  int32_t getArgCount() const { return argstack.getCount(); }
+  int32_t getCmpCount() const { return cmpstack.getCount(); }
+  int32_t getIpCount() const { return ipstack.getCount(); }
+  int32_t getCommandCount() const { return counter; }
+  const CCodeBlock* getCurrentBlock() const { return currentBlock; }
+  bool hasFailed() const { return failed != 0; }
+
+ protected:
+  // Skips the brace block that must follow an if or else.
+  bool skipNextBlock(CCodeBlock* block);
+  // The stop after a fatal report that returned.
+  const CommandWord* fail() {
+    failed = 1;
+    return nullptr;
+  }
+  // Whole seconds left on the program timer, never negative.
+  int32_t timerSecondsLeft() const;
+  // Deletes the current block and every saved caller that a call created.
+  void dropFrames();
+
+  CCodeBlock* currentBlock;
+  CCodeBlock mainBlock{false};
+  int32_t bp = 0;
+  TStack<CCodeBlock*> ipstack{"ipstack"};
+  TStack<int32_t> cmpstack{"cmpstack"};
+  TStack<int32_t> argstack{"argstack"};
+  int32_t result = 0;
+  int32_t condition = 0;
+  int32_t callDepth = 0;
+  int32_t* scratch;
+  int32_t scratchBanks[kScratchBanks][kScratchWords] = {};
+  int32_t counter = 0;
+  float timerStart = 0.0f;
+  float timerDuration = 0.0f;
+  uint8_t failed = 0;
+};

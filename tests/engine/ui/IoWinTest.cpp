@@ -1,0 +1,88 @@
+#include "engine/ui/IoWin.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine/ExitChain.h"
+#include "engine/engine/MemoryManager.h"
+#include "engine/engine/PerThreadData.h"
+#include "engine/engine/WatchPointer.h"
+#include "engine/ui/IoWinManager.h"
+#include "host/Backend.h"
+#include "engine/ui/TestWindow.h"
+
+namespace {
+
+class IoWinTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    host::selectBackend({"headless", 0, ""});
+    MemoryManager::install();
+    PerThreadData::create();
+    IoWinManager::install();
+  }
+  void TearDown() override {
+    while (IoWin* top = IoWinManager::stackTop()) delete top;
+    ExitChain::exit();
+    PerThreadData::destroy();
+  }
+
+  std::vector<std::string> log;
+};
+
+TEST_F(IoWinTest, KeepsACopyOfItsName) {
+  char name[] = "menu";
+  IoWin window(name);
+  name[0] = 'x';
+  EXPECT_STREQ(window.getName(), "menu");
+  EXPECT_EQ(window.getNext(), nullptr);
+
+  window.setName("other");
+  EXPECT_STREQ(window.getName(), "other");
+  window.setName(window.getName());
+  EXPECT_STREQ(window.getName(), "other");
+  window.setName(nullptr);
+  EXPECT_EQ(window.getName(), nullptr);
+
+  IoWin unnamed(nullptr);
+  EXPECT_EQ(unnamed.getName(), nullptr);
+}
+
+TEST_F(IoWinTest, BaseOperationsPassEverythingOn) {
+  IoWin window("w");
+  IoWinEvent event;
+  EXPECT_EQ(window.preUpdate(), IWR_PASS);
+  EXPECT_EQ(window.processEvent(&event), IWR_PASS);
+  EXPECT_EQ(window.update(), IWR_PASS);
+  // Nothing below: nothing happens.
+  window.draw();
+  window.resize(640, 480, 2, 800, 600, 2);
+}
+
+TEST_F(IoWinTest, DeletionClearsWatchPointersStackPlaceAndCapture) {
+  TestWindow* below = TestWindow::make("below", log);
+  IoWinManager::push(below);
+  TestWindow* window = TestWindow::make("w", log);
+  IoWinManager::push(window);
+  IoWinManager::setCapture(window);
+  WatchPointer watch(static_cast<IoWin*>(window));
+
+  delete window;
+
+  EXPECT_EQ(watch.get(), nullptr);
+  EXPECT_EQ(IoWinManager::stackTop(), below);
+  EXPECT_EQ(IoWinManager::capture(), nullptr);
+}
+
+TEST_F(IoWinTest, DeletingAWindowOffTheStackLeavesTheStackAlone) {
+  TestWindow* onStack = TestWindow::make("on", log);
+  IoWinManager::push(onStack);
+  IoWinManager::setCapture(onStack);
+  delete TestWindow::make("off", log);
+  EXPECT_EQ(IoWinManager::stackTop(), onStack);
+  EXPECT_EQ(IoWinManager::capture(), onStack);
+}
+
+}  // namespace

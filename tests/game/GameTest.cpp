@@ -1,0 +1,148 @@
+// The frame loop and the game's install on the headless backend.
+#include "game/Game.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "databuild/DemoData.h"
+#include "engine/engine/ExitChain.h"
+#include "engine/engine/MemoryManager.h"
+#include "engine/engine/Options.h"
+#include "engine/engine/PerThreadData.h"
+#include "engine/graphics/RecordingGl.h"
+#include "engine/ui/IoWinManager.h"
+#include "engine/ui/TestWindow.h"
+#include "host/Backend.h"
+#include "host/headless/HeadlessBackend.h"
+#include "platform/win95/FileName.h"
+#include "platform/win95/FileStreamer.h"
+#include "platform/win95/Os.h"
+#include "platform/win95/TreeFile.h"
+#include "platform/win95/Wind.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Log = std::vector<std::string>;
+
+class GameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    host::selectBackend({"headless", 0, ""});
+    Wind::createWindow(nullptr);
+    MemoryManager::install();
+    PerThreadData::create();
+    os::install();
+    IoWinManager::install();
+    Wind::setActivityState(Wind::kRunning);
+    Wind::clearQuit();
+    host::backend().openWindow(Wind::kClassName, 640, 480, true);
+  }
+  void TearDown() override {
+    while (IoWin* top = IoWinManager::stackTop()) delete top;
+    ExitChain::exit();
+    PerThreadData::destroy();
+  }
+
+  Log log;
+};
+
+TEST_F(GameTest, EmptyingStackEndsTheLoopWithoutAFinalDraw) {
+  RecordingGl gl;
+  TestWindow* window = TestWindow::make("A", log);
+  // The answer of a call is taken before its hook: the second update asks to go.
+  window->onUpdate = [&] { window->updateResult = IWR_DELETE_STOP; };
+  IoWinManager::push(window);
+  Game::mainLoop();
+  EXPECT_EQ(log, (Log{"A preUpdate", "A event 3", "A update", "A draw",  //
+                      "A preUpdate", "A event 3", "A update", "A deleted"}));
+  EXPECT_EQ(gl.calls, (Log{"update", "lockFrame", "unlockFrame 1", "update"}));
+  EXPECT_NE(Wind::quitFlag(), 0);
+  EXPECT_EQ(Wind::exitCode(), 0);
+}
+
+TEST_F(GameTest, QuitMessageEndsTheLoopBeforeTheFrameIsDrawn) {
+  RecordingGl gl;
+  TestWindow* window = TestWindow::make("A", log);
+  window->onDraw = [] { host::backend().postMessage({host::MessageType::Quit, 5, 0, 0}); };
+  IoWinManager::push(window);
+  Game::mainLoop();
+  EXPECT_EQ(log, (Log{"A preUpdate", "A event 3", "A update", "A draw"}));
+  EXPECT_EQ(gl.calls, (Log{"update", "lockFrame", "unlockFrame 1"}));
+  EXPECT_EQ(Wind::exitCode(), 5);
+}
+
+TEST_F(GameTest, CharacterTypedDuringAFrameReachesTheStackThatFrame) {
+  TestWindow* window = TestWindow::make("A", log);
+  window->onUpdate = [] { Game::requestQuit(); };
+  IoWinManager::push(window);
+  host::backend().postMessage({host::MessageType::Char, 'k', 0, 0});
+  Game::mainLoop();
+  EXPECT_EQ(window->codes, (std::vector<int32_t>{'k', 0}));
+}
+
+// Game::install with the demo data in the working directory.
+class GameInstallTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    FileStreamer::install();
+    TreeFile::install();
+    directory = fs::temp_directory_path() /
+                ("game-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(directory);
+    databuild::writeDemoData(directory.string());
+    previous = fs::current_path();
+    fs::current_path(directory);
+  }
+  void TearDown() override {
+    Game::remove();
+    fs::current_path(previous);
+    fs::remove_all(directory);
+    GameTest::TearDown();
+  }
+
+  fs::path directory;
+  fs::path previous;
+};
+
+TEST_F(GameInstallTest, MountsTheWorkingDirectoryBeforeItsArchives) {
+  Game::install();
+  TreeFile::SourceInfo sources[4];
+  ASSERT_EQ(TreeFile::getSources(sources, 4), 3);
+  EXPECT_FALSE(sources[0].archive);
+  EXPECT_EQ(sources[0].priority, 1);
+  EXPECT_STREQ(sources[1].path, "speech.tre");
+  EXPECT_STREQ(sources[2].path, "data.tre");
+  EXPECT_EQ(TreeFile::getMountedDisc(), gameOptions.forceCd);
+  EXPECT_STREQ(Game::getSubtitleFontName(), "eurose20");
+}
+
+struct DisplayCase {
+  const char* name;
+  float fogDensity;
+  float gamma;
+  Log controls;
+};
+
+class DisplayControlTest : public GameInstallTest, public testing::WithParamInterface<DisplayCase> {};
+
+TEST_P(DisplayControlTest, FogAndGammaAreSentOnlyWhenSet) {
+  RecordingGl gl;
+  gameOptions.fogDensity = GetParam().fogDensity;
+  gameOptions.gamma = GetParam().gamma;
+  Game::install();
+  EXPECT_EQ(gl.named("control"), GetParam().controls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, DisplayControlTest,
+                         testing::Values(DisplayCase{"neither", 0.0f, 0.0f, {}},
+                                         DisplayCase{"fog", 0.5f, 0.0f, {"control 2"}},
+                                         DisplayCase{"gamma", 0.0f, 1.2f, {"control 3"}},
+                                         DisplayCase{"both", 0.5f, 1.2f, {"control 2", "control 3"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "host/Time.h"
+
+#include <gtest/gtest.h>
+
+#include "host/Backend.h"
+
+namespace {
+
+TEST(TimeTest, BeforeSelectionTheRealClockRuns) {
+  EXPECT_TRUE(host::hasPerformanceCounter());
+  EXPECT_GE(host::performanceFrequency(), 1000u);
+  const uint64_t before = host::performanceCounter();
+  EXPECT_GE(host::performanceCounter(), before);
+}
+
+TEST(TimeTest, HeadlessSelectionSwitchesToTheVirtualClock) {
+  host::BackendSettings settings;
+  settings.name = "headless";
+  host::selectBackend(settings);
+  const uint64_t start = host::performanceCounter();
+  const uint32_t ticks = host::tickCount();
+  host::sleepMs(250);
+  EXPECT_EQ(host::performanceFrequency(), 1'000'000u);
+  EXPECT_EQ(host::performanceCounter() - start, 250'000u);
+  EXPECT_EQ(host::tickCount() - ticks, 250u);
+  host::resetBackend();
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "platform/win95/FileStreamer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/Thread.h"
+#include "platform/win95/DataFileFixture.h"
+
+namespace {
+
+class FileStreamerTest : public DataFileFixture {
+ protected:
+  void SetUp() override {
+    DataFileFixture::SetUp();
+    contents = pattern(20000);
+    write("data.bin", contents);
+  }
+  std::vector<uint8_t> slice(size_t offset, size_t count) const {
+    return {contents.begin() + static_cast<long>(offset), contents.begin() + static_cast<long>(offset + count)};
+  }
+
+  std::vector<uint8_t> contents;
+};
+
+TEST_F(FileStreamerTest, ReadsLoadBlocksOnceAndServeRepeatsFromTheCache) {
+  const int32_t slot = fs::open(at("data.bin").c_str());
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(fs::size(slot), 20000);
+
+  std::vector<uint8_t> buffer(10);
+  EXPECT_EQ(fs::read(slot, 5000, 10, 0, buffer.data(), 10), 10);
+  EXPECT_EQ(buffer, slice(5000, 10));
+  EXPECT_EQ(fs::diskReadsForTest(), 1u);
+
+  // Across the boundary at 8192: the block at 4096 is cached, one more is read.
+  buffer.resize(200);
+  EXPECT_EQ(fs::read(slot, 8100, 200, 2, buffer.data(), 200), 200);
+  EXPECT_EQ(buffer, slice(8100, 200));
+  EXPECT_EQ(fs::diskReadsForTest(), 2u);
+  EXPECT_EQ(fs::read(slot, 8100, 200, 2, buffer.data(), 200), 200);
+  EXPECT_EQ(fs::diskReadsForTest(), 2u);
+  fs::close(slot);
+}
+
+TEST_F(FileStreamerTest, ReadPastTheEndDeliversUpToTheEnd) {
+  const int32_t slot = fs::open(at("data.bin").c_str());
+  std::vector<uint8_t> buffer(100);
+  EXPECT_EQ(fs::read(slot, 19950, 100, 0, buffer.data(), 100), 50);
+  buffer.resize(50);
+  EXPECT_EQ(buffer, slice(19950, 50));
+  EXPECT_EQ(fs::read(slot, 20000, 100, 0, buffer.data(), 100), 0);
+  fs::close(slot);
+}
+
+TEST_F(FileStreamerTest, SplitDestinationIsFilledWithoutAGap) {
+  const int32_t slot = fs::open(at("data.bin").c_str());
+  std::vector<uint8_t> first(3000);
+  std::vector<uint8_t> second(9000);
+  EXPECT_EQ(fs::read(slot, 1000, 12000, 3, first.data(), 3000, second.data(), 9000), 12000);
+  EXPECT_EQ(first, slice(1000, 3000));
+  EXPECT_EQ(second, slice(4000, 9000));
+  fs::close(slot);
+}
+
+TEST_F(FileStreamerTest, LargeLowPriorityReadArrivesWhole) {
+  // Served in turns of eight blocks; the pieces still arrive in order.
+  const std::vector<uint8_t> big = pattern(100 * 1024, 7);
+  write("big.bin", big);
+  const int32_t slot = fs::open(at("big.bin").c_str());
+  std::vector<uint8_t> buffer(big.size());
+  EXPECT_EQ(fs::read(slot, 0, static_cast<int32_t>(big.size()), 2, buffer.data(), static_cast<int32_t>(big.size())),
+            static_cast<int32_t>(big.size()));
+  EXPECT_EQ(buffer, big);
+  EXPECT_EQ(fs::diskReadsForTest(), 25u);
+  fs::close(slot);
+}
+
+TEST_F(FileStreamerTest, AsynchronousRequestWarmsTheCache) {
+  const int32_t slot = fs::open(at("data.bin").c_str());
+  fs::addRequest(slot, 12288, 100, 0);
+  std::vector<uint8_t> buffer(100);
+  // Queued behind the warming request (greater priority value), or served
+  // after it: either way the block is read from the disk once.
+  EXPECT_EQ(fs::read(slot, 12300, 100, 5, buffer.data(), 100), 100);
+  EXPECT_EQ(buffer, slice(12300, 100));
+  EXPECT_EQ(fs::diskReadsForTest(), 1u);
+  fs::close(slot);
+}
+
+TEST_F(FileStreamerTest, CloseCancelsQueuedRequestsAndFreesTheSlot) {
+  const int32_t slot = fs::open(at("data.bin").c_str());
+  for (int32_t i = 0; i < 40; ++i) fs::addRequest(slot, i * 400, 400, 9);
+  fs::close(slot);
+  EXPECT_EQ(fs::verifyNoFilesOpen(), 0);
+  // The slot is free again and the thread goes on serving.
+  const int32_t again = fs::open(at("data.bin").c_str());
+  EXPECT_EQ(again, slot);
+  uint8_t byte = 0;
+  EXPECT_EQ(fs::read(again, 7, 1, 0, &byte, 1), 1);
+  EXPECT_EQ(byte, contents[7]);
+  fs::close(again);
+}
+
+TEST_F(FileStreamerTest, ReadsFromAnotherThread) {
+  const int32_t slot = fs::open(at("data.bin").c_str());
+  struct Job {
+    int32_t slot;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(300);
+    int32_t got = 0;
+  } job{slot};
+  host::Thread* thread = host::startThread(
+      [](void* argument) -> int32_t {
+        auto* job = static_cast<Job*>(argument);
+        PerThreadData::create();
+        job->got = fs::read(job->slot, 15000, 300, 1, job->buffer.data(), 300);
+        PerThreadData::destroy();
+        return 0;
+      },
+      &job, "reader");
+  host::joinThread(thread);
+  EXPECT_EQ(job.got, 300);
+  EXPECT_EQ(job.buffer, slice(15000, 300));
+  fs::close(slot);
+}
+
+TEST_F(FileStreamerTest, ExistsTestsWithoutOpening) {
+  EXPECT_TRUE(fs::exists(at("data.bin").c_str()));
+  EXPECT_FALSE(fs::exists(at("nothing.bin").c_str()));
+  EXPECT_FALSE(fs::exists(directory.c_str()));
+  EXPECT_TRUE(fs::exists(directory.c_str(), "DATA.BIN"));
+  EXPECT_FALSE(fs::exists(directory.c_str(), "..\\data.bin"));
+  EXPECT_EQ(fs::verifyNoFilesOpen(), 0);
+}
+
+TEST_F(FileStreamerTest, MissingFileIsFatal) {
+  const std::string path = at("nothing.bin");
+  EXPECT_EXIT(fs::open(path.c_str()), testing::ExitedWithCode(1), "FileStreamer::open failed .*nothing.bin");
+}
+
+TEST_F(FileStreamerTest, ThirtyThirdOpenFileIsFatal) {
+  for (int32_t i = 0; i < fs::kSlotCount; ++i) ASSERT_EQ(fs::open(at("data.bin").c_str()), i);
+  EXPECT_EQ(fs::verifyNoFilesOpen(), fs::kSlotCount);
+  EXPECT_EXIT(fs::open(at("data.bin").c_str()), testing::ExitedWithCode(1), "FileStreamer::open out of files");
+}
+
+TEST_F(FileStreamerTest, RemoveStopsTheThreadAndRecordRunsOnFatal) {
+  const ExitChainRecord* record = ExitChain::first();
+  while (record && std::string(record->name) != "file streamer") record = record->next;
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->runOnFatal, 1);
+  FileStreamer::remove();
+  EXPECT_FALSE(FileStreamer::installed());
+}
+
+}  // namespace

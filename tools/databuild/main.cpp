@@ -1,0 +1,99 @@
+// databuild: the only maker of the game's data files.
+//
+//     databuild demo <outdir>
+//         writes the demo data set (see DemoData.h)
+//     databuild tre <out.tre> [--compress] <name>=<file>...
+//         an archive of the given files; <name> is the path the game asks
+//         for, e.g. game\test.iff ("/" is taken as "\")
+//     databuild iff <description-file> <out>
+//         an IFF file from a text description (format: IffDescription.cpp)
+//     databuild script <in.txt> <out.iff>
+//         script functions, flags, CRC names and properties from their
+//         readable text (format: ScriptAssembler.h)
+//
+// Errors print one line to stderr and exit with status 1; wrong usage
+// prints the usage and exits with status 2.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "databuild/DataBuildError.h"
+#include "databuild/DemoData.h"
+#include "databuild/FileBytes.h"
+#include "databuild/IffDescription.h"
+#include "databuild/ScriptAssembler.h"
+#include "databuild/TreWriter.h"
+
+namespace {
+
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+int usage() {
+  std::fputs(
+      "usage: databuild demo <outdir>\n"
+      "       databuild tre <out.tre> [--compress] <name>=<file>...\n"
+      "       databuild iff <description-file> <out>\n"
+      "       databuild script <in.txt> <out.iff>\n",
+      stderr);
+  return kExitUsage;
+}
+
+int buildTre(const std::vector<std::string>& args) {
+  if (args.empty()) return usage();
+  const std::string& out = args[0];
+  size_t next = 1;
+  bool compress = false;
+  if (next < args.size() && args[next] == "--compress") {
+    compress = true;
+    ++next;
+  }
+  databuild::TreWriter tre(compress);
+  for (; next < args.size(); ++next) {
+    const std::string& arg = args[next];
+    const size_t equals = arg.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == arg.size())
+      throw databuild::DataBuildError("'" + arg + "' is not <name>=<file>");
+    tre.add(arg.substr(0, equals), databuild::readFileBytes(arg.substr(equals + 1)));
+  }
+  tre.write(out);
+  return 0;
+}
+
+int buildIff(const std::vector<std::string>& args) {
+  if (args.size() != 2) return usage();
+  const std::vector<uint8_t> text = databuild::readFileBytes(args[0]);
+  const std::string_view view(reinterpret_cast<const char*>(text.data()), text.size());
+  databuild::writeFileBytes(args[1], databuild::buildIffFromDescription(view, args[0]));
+  return 0;
+}
+
+int buildScript(const std::vector<std::string>& args) {
+  if (args.size() != 2) return usage();
+  const std::vector<uint8_t> text = databuild::readFileBytes(args[0]);
+  const std::string_view view(reinterpret_cast<const char*>(text.data()), text.size());
+  databuild::writeFileBytes(args[1], databuild::scriptFile(databuild::assembleScript(view, args[0])));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  try {
+    if (command == "demo") {
+      if (args.size() != 1) return usage();
+      databuild::writeDemoData(args[0]);
+      return 0;
+    }
+    if (command == "tre") return buildTre(args);
+    if (command == "iff") return buildIff(args);
+    if (command == "script") return buildScript(args);
+    return usage();
+  } catch (const databuild::DataBuildError& error) {
+    std::fprintf(stderr, "databuild %s: %s\n", command.c_str(), error.what());
+    return kExitError;
+  }
+}
