@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "databuild/BitmapWriter.h"
 #include "databuild/ByteOrder.h"
 #include "databuild/FileBytes.h"
 #include "databuild/IffWriter.h"
@@ -25,6 +26,28 @@ std::vector<uint8_t> lzssSeed(const std::vector<uint8_t>& data) {
   const std::vector<uint8_t> packed = databuild::lzssEncode(data);
   seed.insert(seed.end(), packed.begin(), packed.end());
   return seed;
+}
+
+// Bitmaps of every frame kind: old, byte runs, word runs, with shared and
+// own palettes and transparent stretches.
+void writeBitmapSeeds(const std::filesystem::path& directory) {
+  std::filesystem::create_directories(directory);
+  databuild::BitmapSource source;
+  for (int i = 0; i < 6; ++i) source.palette.colors.push_back({uint8_t(i * 40), uint8_t(i * 20), 200});
+  const databuild::FrameKind kinds[] = {databuild::FrameKind::kOld, databuild::FrameKind::kByteRuns,
+                                        databuild::FrameKind::kWordRuns};
+  for (databuild::FrameKind kind : kinds) {
+    databuild::BitmapFrameSource frame;
+    frame.width = 23;
+    frame.height = 4;
+    frame.kind = kind;
+    frame.zeroTransparent = true;
+    frame.hotSpot = true;
+    for (int i = 0; i < frame.width * frame.height; ++i) frame.pixels.push_back(uint16_t(i % 23 < 11 ? 3 : i % 6));
+    source.frames.push_back(frame);
+  }
+  source.frames.back().palette.colors = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {9, 9, 9}, {0, 0, 0}, {5, 5, 5}};
+  databuild::writeFileBytes((directory / "frames.iff").string(), databuild::bitmapFile(source));
 }
 
 }  // namespace
@@ -61,5 +84,7 @@ int main(int argc, char** argv) {
   databuild::IffForm flat("FLAT");
   flat.chunk("NAME").str("name");
   databuild::writeFileBytes((root / "iff" / "flat.iff").string(), flat.bytes());
+
+  writeBitmapSeeds(root / "bitmap");
   return 0;
 }

@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "engine/engine/ExitChain.h"
+#include "engine/engine/MemoryManager.h"
 #include "engine/engine/Options.h"
 #include "engine/engine/Reporters.h"
 #include "engine/graphics/GL.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
+#include "game/frontend/SplashScreen.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/FileName.h"
 #include "platform/win95/TreeFile.h"
@@ -29,15 +31,6 @@ constexpr int32_t kOverlayX = 16;
 constexpr int32_t kFrameRateY = 16;
 constexpr int32_t kVersionY = 32;
 constexpr int32_t kOverlaySpaceAdvance = 8;
-
-// The record of the rasterizer's fog control.
-struct FogControl {
-  uint8_t on;
-  float density;
-  int32_t r;
-  int32_t g;
-  int32_t b;
-};
 
 constinit const char* subtitleFontName = nullptr;
 
@@ -78,11 +71,11 @@ void removeGameModules() {
 // The start-up windows; each pushes itself, so the last one made is on top
 // and the splash screens show 01 to 05 before the series controller runs.
 void pushStartWindows() {
-  // new (MM_HERE) SplashScreen("splash07", 0);
-  // new (MM_HERE) SplashScreen("splash06", 1);
-  // (new (MM_HERE) CMcp(nullptr, 1))->pushMission("demo.mis", 1);
-  // CMission::clearTakeoffRequest();
-  // new (MM_HERE) SplashScreen("splash05", 0);  ... down to "splash01"
+  new (MM_HERE) SplashScreen("splash07", false);
+  new (MM_HERE) SplashScreen("splash06", true);
+  // (new (MM_HERE) CMcp(nullptr, 1))->pushMission("demo.mis", 1); CMission::clearTakeoffRequest();  joins here
+  for (const char* name : {"splash05", "splash04", "splash03", "splash02", "splash01"})
+    new (MM_HERE) SplashScreen(name, false);
 }
 
 // The rasterizer's options from the game options; nothing is sent for a zero.
@@ -90,24 +83,18 @@ void sendDisplayControls() {
   GL* gl = GL::current();
   if (!gl) return;
   if (gameOptions.fogDensity != 0.0f) {
-    FogControl fog = {1, gameOptions.fogDensity, gameOptions.fogR, gameOptions.fogG, gameOptions.fogB};
+    GLFogControl fog;
+    fog.on = 1;
+    fog.density = gameOptions.fogDensity;
+    fog.r = gameOptions.fogR;
+    fog.g = gameOptions.fogG;
+    fog.b = gameOptions.fogB;
     gl->control(GL_CONTROL_FOG, &fog);
   }
   if (gameOptions.gamma != 0.0f) {
     float gamma = gameOptions.gamma;
     gl->control(GL_CONTROL_GAMMA, &gamma);
   }
-}
-
-// GL::lock and GL::unlock join here with the rasterizer binding (which also
-// re-creates a device that fails to lock); until then the frame is locked
-// and shown on the current GL directly, when there is one.
-void lockFrame() {
-  if (GL* gl = GL::current()) gl->lockFrame();
-}
-
-void unlockFrame() {
-  if (GL* gl = GL::current()) gl->unlockFrame(true);
 }
 
 void drawOverlayLine(const char* text, int32_t y) {
@@ -164,7 +151,7 @@ void Game::mainLoop() {
       break;
     }
 
-    lockFrame();
+    GL::lock();
     IoWinManager::draw();
     if (gameOptions.showFrameRate) {
       char text[64];
@@ -174,7 +161,7 @@ void Game::mainLoop() {
     }
     if (gameOptions.showVersion) drawOverlayLine(kVersion, kVersionY);
     // CPlaqueManager::update();  the message plaque over everything
-    unlockFrame();
+    GL::unlock();
 
     Clock::endFrame();
   }

@@ -7,6 +7,7 @@
 // thread talks to the backend, except the clock, which any thread may read.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,6 +87,9 @@ class Backend {
   virtual void present(const uint16_t* pixels, int32_t width, int32_t height, int32_t pitchPixels) {
     (void)pixels, (void)width, (void)height, (void)pitchPixels;
   }
+  // The gamma ramp present applies to each 8-bit channel of what it shows;
+  // the pixels handed to present stay as they are. Identity until set.
+  virtual void setGammaRamp(const std::array<uint8_t, 256>& ramp) { (void)ramp; }
 };
 
 struct BackendSettings {

@@ -111,6 +111,11 @@ int32_t Input::setCooperativeLevel(InputDevice device, bool exclusive) {
   if (injected(device, InputCall::SetCooperativeLevel, &result)) return result;
   Device& record = devices_[index(device)];
   if (!record.created) return kInputInvalidParam;
+  // A device belongs to its window: handing it to one ends its acquisition.
+  record.acquired = false;
+  record.lost = false;
+  record.entries.clear();
+  record.overflow = false;
   record.foreground = true;
   record.exclusive = exclusive;
   updateMouseHold();
@@ -147,9 +152,17 @@ int32_t Input::unacquire(InputDevice device) {
 int32_t Input::getDeviceData(InputDevice device, InputEntry* buffer, int32_t* count) {
   const int32_t capacity = std::max(*count, 0);
   *count = 0;
-  int32_t result;
-  if (injected(device, InputCall::GetDeviceData, &result)) return result;
   Device& record = devices_[index(device)];
+  int32_t result;
+  if (injected(device, InputCall::GetDeviceData, &result)) {
+    // An injected loss is a real one: the device must be acquired again.
+    if (result == kInputLost || result == kInputNotAcquired) {
+      record.acquired = false;
+      record.entries.clear();
+      updateMouseHold();
+    }
+    return result;
+  }
   if (!record.created || device == InputDevice::Joystick) return kInputInvalidParam;
   if (record.lost) {
     record.lost = false;

@@ -18,6 +18,8 @@
 // - Entries are collected only while the device is acquired. A buffer
 //   holding its capacity drops further entries and the next read answers
 //   kInputBufferOverflow (with what it kept).
+// - Setting a device's cooperative level (handing it a window) ends its
+//   acquisition.
 // - A device with a (foreground) cooperative level is lost when the window
 //   loses the focus: the next read answers kInputLost, later reads
 //   kInputNotAcquired, and acquiring it answers kInputOtherAppHasPriority
@@ -170,7 +172,8 @@ class Input {
 
   // --- Tests.
   void setMouseButtonCount(int32_t count) { mouseButtonCount_ = count; }
-  // The next such call on that device answers the result (and does nothing).
+  // The next such call on that device answers the result (and does nothing;
+  // an injected loss of data unacquires the device as a real one does).
   void injectResult(InputDevice device, InputCall call, int32_t result);
   bool mouseHeld() const { return mouseHeld_; }
   // Called whenever the window starts or stops holding the mouse.

@@ -57,9 +57,11 @@ TEST_F(GameTest, EmptyingStackEndsTheLoopWithoutAFinalDraw) {
   window->onUpdate = [&] { window->updateResult = IWR_DELETE_STOP; };
   IoWinManager::push(window);
   Game::mainLoop();
-  EXPECT_EQ(log, (Log{"A preUpdate", "A event 3", "A update", "A draw",  //
+  // The first frame brings the input devices' start (type 6).
+  EXPECT_EQ(log, (Log{"A preUpdate", "A event 6", "A event 3", "A update", "A draw",  //
                       "A preUpdate", "A event 3", "A update", "A deleted"}));
-  EXPECT_EQ(gl.calls, (Log{"update", "lockFrame", "unlockFrame 1", "update"}));
+  // The pump hands the display to the rasterizer when the window is active.
+  EXPECT_EQ(gl.calls, (Log{"activate 1", "update", "lockFrame", "unlockFrame 1", "update"}));
   EXPECT_NE(Wind::quitFlag(), 0);
   EXPECT_EQ(Wind::exitCode(), 0);
 }
@@ -70,8 +72,8 @@ TEST_F(GameTest, QuitMessageEndsTheLoopBeforeTheFrameIsDrawn) {
   window->onDraw = [] { host::backend().postMessage({host::MessageType::Quit, 5, 0, 0}); };
   IoWinManager::push(window);
   Game::mainLoop();
-  EXPECT_EQ(log, (Log{"A preUpdate", "A event 3", "A update", "A draw"}));
-  EXPECT_EQ(gl.calls, (Log{"update", "lockFrame", "unlockFrame 1"}));
+  EXPECT_EQ(log, (Log{"A preUpdate", "A event 6", "A event 3", "A update", "A draw"}));
+  EXPECT_EQ(gl.calls, (Log{"activate 1", "update", "lockFrame", "unlockFrame 1"}));
   EXPECT_EQ(Wind::exitCode(), 5);
 }
 
@@ -81,7 +83,8 @@ TEST_F(GameTest, CharacterTypedDuringAFrameReachesTheStackThatFrame) {
   IoWinManager::push(window);
   host::backend().postMessage({host::MessageType::Char, 'k', 0, 0});
   Game::mainLoop();
-  EXPECT_EQ(window->codes, (std::vector<int32_t>{'k', 0}));
+  // The character, the input devices' start, the end of the frame.
+  EXPECT_EQ(window->codes, (std::vector<int32_t>{'k', 0, 0}));
 }
 
 // Game::install with the demo data in the working directory.
@@ -91,6 +94,8 @@ class GameInstallTest : public GameTest {
     GameTest::SetUp();
     FileStreamer::install();
     TreeFile::install();
+    // The start-up windows read their pictures.
+    FileName::registerTypes(fileTypeTable, kFileTypeCount);
     directory = fs::temp_directory_path() /
                 ("game-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(directory);

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "databuild/DemoData.h"
+#include "databuild/DemoGraphics.h"
 #include "engine/engine/ExitChain.h"
 #include "host/InstanceLock.h"
 #include "platform/win95/WinMain.h"
@@ -61,8 +63,9 @@ std::vector<std::string> chainNames() {
 TEST_F(StartupTest, InstallsInOrderAndRemovesNewestFirst) {
   ASSERT_TRUE(startUp(nullptr, responseFile("headlessFrames=3").c_str()));
   // The chain runs newest first: the reverse of the install order.
-  EXPECT_EQ(chainNames(), (std::vector<std::string>{"iowin manager", "filename", "Game::remove", "os", "debug page",
-                                                    "commandline", "TreeFile system", "file streamer"}));
+  EXPECT_EQ(chainNames(), (std::vector<std::string>{"iowin manager", "filename", "Game::remove", "gl", "mouse", "dinput", "os",
+                                                    "debug page", "commandline", "TreeFile system",
+                                                    "file streamer"}));
   runGame();
   EXPECT_EQ(shutDown(), 0);
 }
@@ -88,8 +91,8 @@ TEST_P(QuitTest, EndsWithTheQuitMessagesCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Quits, QuitTest,
-                         // The first frame: no start-up window stands yet, so
-                         // the empty stack ends the game after it.
+                         // The quit message of the first frame ends the game
+                         // while the first start-up picture shows.
                          testing::Values(QuitCase{"quitMessage", "1 quit 7\n", 7},
                                          QuitCase{"exitMenuItem", "1 command 44000\n", 0},
                                          QuitCase{"closeButton", "1 command 61536\n", 0}),
@@ -115,6 +118,70 @@ TEST_F(StartupTest, ShortResponseFileIsFatal) {
         loadResponseData(file, 20);
       },
       testing::ExitedWithCode(1), "Main read 8 of 20");
+}
+
+}  // namespace
+
+namespace {
+
+struct ScriptFailureCase {
+  const char* name;
+  const char* script;
+  int exitCode;
+  const char* message;
+};
+
+class ScriptFailureTest : public StartupTest, public testing::WithParamInterface<ScriptFailureCase> {};
+
+// A script never leaves a headless run hanging or running blind.
+TEST_P(ScriptFailureTest, EndsLoudly) {
+  const std::string rsp = responseFile("headlessFrames=500", GetParam().script);
+  EXPECT_EXIT(std::exit(WinMain(nullptr, nullptr, rsp.c_str(), 1)), testing::ExitedWithCode(GetParam().exitCode),
+              GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ScriptFailureTest,
+    testing::Values(ScriptFailureCase{"badAction", "1 jump 3\n", 1, "headlessScript .*script.txt:1"},
+                    ScriptFailureCase{"badFrame", "x quit 0\n", 1, "headlessScript .*script.txt:1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The start-up pictures on screen: screen shots of splash01 and splash02
+// hold exactly their bitmaps' pixels in RGB565, and keys close one picture
+// after another until the empty stack ends the game.
+TEST_F(StartupTest, TheStartUpPicturesShowOneAfterAnother) {
+  const std::string shot1 = (dir_ / "splash01.bmp").string();
+  const std::string shot2 = (dir_ / "splash02.bmp").string();
+  // A shot shows the frame on screen when it is asked for.
+  std::string script = "2 shot " + shot1 + "\n3 key 57 down\n4 key 57 up\n6 shot " + shot2 + "\n";
+  // splash03 to splash05, then splash06 after its three-second hold, splash07.
+  for (int frame : {8, 10, 12, 14, 150, 152})
+    script += std::to_string(frame) + " key 57 down\n" + std::to_string(frame + 1) + " key 57 up\n";
+  script += "290 quit 9\n";
+  EXPECT_EQ(WinMain(nullptr, nullptr, responseFile("headlessFrames=300", script).c_str(), 1), 0);
+
+  for (int number : {1, 2}) {
+    std::ifstream file(number == 1 ? shot1 : shot2, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 54u + 640u * 480u * 3u) << number;
+    const databuild::BitmapSource picture = databuild::splashPicture(number);
+    const databuild::BitmapFrameSource& frame = picture.frames.at(0);
+    const auto& colors = frame.palette.colors.empty() ? picture.palette.colors : frame.palette.colors;
+    int mismatches = 0;
+    for (int32_t y = 0; y < frame.height; ++y) {
+      for (int32_t x = 0; x < frame.width; ++x) {
+        const databuild::Rgb& c = colors.at(frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)]);
+        const size_t at = 54 + size_t(479 - y) * 1920 + size_t(x) * 3;
+        const uint8_t expected[3] = {uint8_t(c.b & 0xF8), uint8_t(c.g & 0xFC), uint8_t(c.r & 0xF8)};
+        if (bytes[at] != expected[0] || bytes[at + 1] != expected[1] || bytes[at + 2] != expected[2]) ++mismatches;
+      }
+    }
+    EXPECT_EQ(mismatches, 0) << "splash0" << number;
+  }
 }
 
 }  // namespace

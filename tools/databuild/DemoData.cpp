@@ -9,6 +9,7 @@
 #include "databuild/DiscMarker.h"
 #include "databuild/FileBytes.h"
 #include "databuild/IffWriter.h"
+#include "databuild/InputMapWriter.h"
 
 namespace databuild {
 
@@ -30,6 +31,7 @@ std::vector<DemoArchive> demoArchives() {
   set.back().archive.add("game\\test.iff", testFile("data", 1));
   addDemoText(set.back().archive);
   addDemoGraphics(set.back().archive);
+  addDemoInputMap(set.back().archive);
   set.push_back({"speech.tre", TreWriter(false)});
   set.back().archive.add("audio\\speech\\test.iff", testFile("speech", 2));
   return set;

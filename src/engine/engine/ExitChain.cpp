@@ -6,6 +6,15 @@
 
 namespace {
 
+// Records left unfreed by a fatal run stay linked here, so the leak checker
+// sees memory kept on purpose as still in reach.
+constinit thread_local ExitChainRecord* spentRecords = nullptr;
+
+void keepSpent(ExitChainRecord* record) {
+  record->next = spentRecords;
+  spentRecords = record;
+}
+
 // Runs this thread's chain once; a chain that already runs is left to finish
 // (a fatal report from a remove function lands here and returns to it).
 void runChain() {
@@ -16,7 +25,10 @@ void runChain() {
   while (ExitChainRecord* record = data->exitChainHead) {
     // Unlinked before it runs, so a record never runs twice.
     data->exitChainHead = record->next;
-    if (data->fatal && !record->runOnFatal) continue;
+    if (data->fatal && !record->runOnFatal) {
+      keepSpent(record);
+      continue;
+    }
     if (record->object) {
       if (record->object->shutdown() == 0) delete record->object;
     } else if (record->function) {
@@ -24,7 +36,11 @@ void runChain() {
     }
     // The fatal flag may have been set by the record just run: from then on
     // nothing is freed.
-    if (!data->fatal) delete record;
+    if (data->fatal) {
+      keepSpent(record);
+    } else {
+      delete record;
+    }
   }
 
   if (data->fatal) fatalMessageBox();

@@ -25,6 +25,11 @@ constexpr uint32_t kCompressedChunk = iffTag("COMP");
 constexpr uint32_t kRowTableChunk = iffTag("YTAB");
 constexpr uint32_t kRunsChunk = iffTag("RLE ");
 constexpr int32_t kLocationRoom = 256;
+// Sides beyond this are broken data: a frame of zero width and a huge height
+// holds no pixels, yet would ask for a row table of gigabytes.
+constexpr int32_t kMaxSide = 65535;
+
+bool badSize(int32_t width, int32_t height) { return width < 0 || height < 0 || width > kMaxSide || height > kMaxSide; }
 
 // Walks the runs of one row from start: true when they lie inside the data,
 // are of a known type, use indices below colorCount and cover exactly the
@@ -237,7 +242,7 @@ bool Bitmap::loadOldFrame(int32_t frame, Iff& iff, Palette* palette, bool* warne
   const int32_t height = iff.readInt32();
   const int32_t flags = iff.readInt32();
   iff.exitChunk();
-  if (width < 0 || height < 0) {
+  if (badSize(width, height)) {
     Fatal("Bitmap::loadOldFrame - (DB) frame %d: bad size %d x %d (%s)", frame, width, height,
           iff.describeLocation(location, kLocationRoom));
     return false;
@@ -294,7 +299,7 @@ bool Bitmap::loadFrame(int32_t frame, Iff& iff, Palette* palette) {
   const int32_t height = iff.readInt32();
   const int32_t kind = iff.readInt32();
   iff.exitChunk();
-  if (width < 0 || height < 0) {
+  if (badSize(width, height)) {
     Fatal("Bitmap::loadFrame - (DB) frame %d: bad size %d x %d (%s)", frame, width, height,
           iff.describeLocation(location, kLocationRoom));
     return false;

@@ -13,7 +13,8 @@
 // inside the data and cover exactly the frame's width, every run type must
 // be literal, fill or skip, and every index must be below its palette's
 // count. A frame that breaks a rule, lacks a block it needs (COMP, YTAB,
-// "RLE ", INFO, PXLS, a palette) or states a negative size is a fatal
+// "RLE ", INFO, PXLS, a palette) or states a negative side or one above
+// 65535 is a fatal
 // report "Bitmap::method - (DB) ..."; nothing out of bounds is ever read or
 // handed to the rasterizer. Should the report return, the frame stays empty
 // and loading stops; an empty frame draws nothing.

@@ -1,185 +1,322 @@
+// The program's side of the rasterizer binding: choosing the plug-in,
+// loading it, creating and re-creating its GL, the frame lock and the clip
+// stack. Main thread only.
 #include "engine/graphics/GL.h"
 
-#include <cstdlib>
-#include <utility>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "engine/engine/ExitChain.h"
 #include "engine/engine/MemoryManager.h"
+#include "engine/engine/Options.h"
 #include "engine/engine/Reporters.h"
-#include "engine/engine/StrDup.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/Palette.h"
+#include "engine/ui/IoWinManager.h"
+#include "game/Game.h"
+#include "host/Backend.h"
+#include "host/Library.h"
+#include "host/SoftCard.h"
+#include "host/headless/HeadlessBackend.h"
+#include "platform/win95/Mouse.h"
+#include "platform/win95/RegistryKey.h"
+#include "platform/win95/Wind.h"
+
+namespace {
+
+// Where the card number is kept when the response file leaves it at 0.
+constexpr const char* kRegistryPath = "SOFTWARE\\Halvard Systems\\Velmorin Keldrane";
+constexpr const char* kCardNumberValue = "Video Card Number";
+constexpr uint32_t kAllAccess = 0xF003F;
+
+// Plug-in numbers become five-digit file names.
+constexpr int32_t kLargestPluginNumber = 99999;
+constexpr const char* kPluginNameFormat = "gl_%05d";
+constexpr const char* kPluginSuffix = ".so";
+
+constexpr int32_t kDefaultWidth = 640;
+constexpr int32_t kDefaultHeight = 480;
+constexpr int32_t kDefaultDepth = 2;
+
+struct Binding {
+  int32_t pluginNumber = -1;
+  host::Library* library = nullptr;
+  CreateGlFunction createGl = nullptr;
+  DestroyGlFunction destroyGl = nullptr;
+  int32_t rasterMajor = 0;
+  int32_t rasterMinor = 0;
+  uint16_t clearColorHandedOver = 0;
+  ClipRect clipStack[GL::kClipStackSize] = {};
+  ClipRect* clipTop = nullptr;
+  const GL::PluginEntries* testPlugin = nullptr;
+  // The accelerator the plug-in drives; made with the first GL, ended with
+  // the plug-in.
+  host::Accelerator* card = nullptr;
+};
+
+constinit Binding binding;
+
+GLServices services() {
+  GLServices block;
+  block.allocate = &MemoryManager::pluginAlloc;
+  block.free = &MemoryManager::pluginFree;
+  block.fatal = &Fatal;
+  block.warning = &Warning;
+  block.debugMessage = &DebugMessage;
+  block.engineOptions = &engineOptions;
+  block.platformOptions = &platformOptions;
+  return block;
+}
+
+void freeLibrary() {
+  if (binding.library) host::libraryClose(binding.library);
+  binding.library = nullptr;
+  binding.createGl = nullptr;
+  binding.destroyGl = nullptr;
+  binding.pluginNumber = -1;
+}
+
+void endCard() {
+  delete binding.card;
+  binding.card = nullptr;
+}
+
+// The headless backend's scripted screen shots become requests of the GL.
+void takeScriptedScreenShots(GL* gl) {
+  auto* headless = dynamic_cast<host::HeadlessBackend*>(&host::backend());
+  if (!headless) return;
+  for (const std::string& name : headless->takeScreenShots()) gl->screenShot(name.c_str());
+}
+
+}  // namespace
 
 bool GL::in3d = false;
-int32_t GL::width = 0;
-int32_t GL::height = 0;
-int32_t GL::depth = 0;
-int32_t GL::aux = 0;
-uint16_t GL::baseClearColor = 0;
-ClipRect** GL::clipTop = nullptr;
-char* GL::pendingScreenShot = nullptr;
+uint16_t GL::colorBlack = 0;
+uint16_t GL::colorWhite = 0;
+uint16_t GL::colorRed = 0;
+uint16_t GL::colorGreen = 0;
+uint16_t GL::colorBlue = 0;
+uint16_t GL::clearColor = 0;
 GL* GL::instance = nullptr;
 GLPixelFormat GL::pixelFormat;
+int32_t GL::screenWidth = 0;
+int32_t GL::screenHeight = 0;
+int32_t GL::screenDepth = 0;
 
-GL::~GL() = default;
+void* glBaseAllocate(size_t size, const char* file, int line) { return MemoryManager::alloc(size, file, line); }
 
-void GL::update() {}
+void glBaseFree(void* memory) { MemoryManager::free(memory); }
 
-bool GL::install(const GLCreate* create, GLPixelFormat* format) {
-  width = create->width;
-  height = create->height;
-  depth = create->depth;
-  aux = create->aux;
-  clipTop = create->clipTop;
-  for (uint8_t& capability : format->capabilities) capability = 0;
-  return true;
+void GL::setup() {
+  binding.clipStack[0] = ClipRect{};
+  binding.clipTop = &binding.clipStack[0];
+  freeLibrary();
+  binding.rasterMajor = platformOptions.rasterMajor;
+  binding.rasterMinor = platformOptions.rasterMinor;
+  if (binding.rasterMajor == 0) {
+    RegistryKey key;
+    int32_t number = 0;
+    uint32_t type = 0;
+    uint32_t size = sizeof number;
+    if (!key.open(host::RegistryRoot::LocalMachine, kRegistryPath, kAllAccess) ||
+        !key.queryValue(kCardNumberValue, &type, &number, &size)) {
+      Fatal("Could not determine what GL DLL to load");
+      return;
+    }
+    binding.rasterMajor = number;
+  }
+  resize(platformOptions.screenWidth ? platformOptions.screenWidth : kDefaultWidth,
+         platformOptions.screenHeight ? platformOptions.screenHeight : kDefaultHeight,
+         platformOptions.screenDepth ? platformOptions.screenDepth : kDefaultDepth, false);
+  ExitChain::add("gl", GL::shutdown, true);
 }
 
-void GL::setClearColor(uint16_t pixel) { baseClearColor = pixel; }
-
-void GL::setAux(int32_t word) { aux = word; }
-
-void GL::screenShot(const char* fileName) {
-  MemoryManager::free(pendingScreenShot);
-  pendingScreenShot = strDup(fileName);
-}
-
-void GL::drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t pixel) {
-  const ClipRect* clip = currentClip();
-  bool clipping = clip != nullptr && clip->enabled != 0;
-  // A line wholly inside needs no per-pixel test.
-  if (clipping && clip->contains(x0, y0) && clip->contains(x1, y1)) clipping = false;
-
-  if (x0 == x1) {
-    if (y0 > y1) std::swap(y0, y1);
-    if (clipping) {
-      if (x0 < clip->x0 || x0 > clip->x1) return;
-      if (y0 < clip->y0) y0 = clip->y0;
-      if (y1 > clip->y1) y1 = clip->y1;
-    }
-    for (int32_t y = y0; y <= y1; ++y) putPixel(x0, y, pixel);
+void GL::loadDLL(int32_t number) {
+  if (binding.library || binding.pluginNumber >= 0) freeLibrary();
+  // The number becomes part of a file name: five digits, nothing else.
+  if (number < 0 || number > kLargestPluginNumber) {
+    Fatal("GL::loadDLL load failed %d", number);
     return;
   }
-  if (y0 == y1) {
-    if (x0 > x1) std::swap(x0, x1);
-    if (clipping) {
-      if (y0 < clip->y0 || y0 > clip->y1) return;
-      if (x0 < clip->x0) x0 = clip->x0;
-      if (x1 > clip->x1) x1 = clip->x1;
-    }
-    for (int32_t x = x0; x <= x1; ++x) putPixel(x, y0, pixel);
-    return;
-  }
+  char name[32];
+  std::snprintf(name, sizeof name, kPluginNameFormat, number);
+  std::strcat(name, kPluginSuffix);
+  DebugMessage("loading raster dll %s\n", name);
 
-  auto plot = [&](int32_t x, int32_t y) {
-    if (!clipping || clip->contains(x, y)) putPixel(x, y, pixel);
-  };
-  if (std::abs(x1 - x0) >= std::abs(y1 - y0)) {
-    if (x0 > x1) {
-      std::swap(x0, x1);
-      std::swap(y0, y1);
-    }
-    const int32_t longer = x1 - x0;
-    const int32_t shorter = std::abs(y1 - y0);
-    const int32_t step = y1 < y0 ? -1 : 1;
-    int32_t error = -longer / 2;
-    int32_t y = y0;
-    plot(x0, y0);
-    for (int32_t x = x0 + 1; x <= x1; ++x) {
-      error += shorter;
-      if (error > 0) {
-        error -= longer;
-        y += step;
-      }
-      plot(x, y);
-    }
+  InitGlFunction init = nullptr;
+  if (binding.testPlugin) {
+    init = binding.testPlugin->init;
+    binding.createGl = binding.testPlugin->create;
+    binding.destroyGl = binding.testPlugin->destroy;
   } else {
-    if (y0 > y1) {
-      std::swap(x0, x1);
-      std::swap(y0, y1);
+    // Only from the program's own directory: never a search of the library
+    // path, the working directory or the environment.
+    const std::string path = host::programDirectory() + name;
+    binding.library = host::libraryOpen(path.c_str());
+    if (!binding.library) {
+      DebugMessage("GL::loadDLL %s: %s\n", path.c_str(), host::libraryError().c_str());
+      Fatal("GL::loadDLL load failed %d", number);
+      return;
     }
-    const int32_t longer = y1 - y0;
-    const int32_t shorter = std::abs(x1 - x0);
-    const int32_t step = x1 < x0 ? -1 : 1;
-    int32_t error = -longer / 2;
-    int32_t x = x0;
-    plot(x0, y0);
-    for (int32_t y = y0 + 1; y <= y1; ++y) {
-      error += shorter;
-      if (error > 0) {
-        error -= longer;
-        x += step;
-      }
-      plot(x, y);
-    }
+    init = reinterpret_cast<InitGlFunction>(host::librarySymbol(binding.library, "InitGl"));
+    binding.createGl = reinterpret_cast<CreateGlFunction>(host::librarySymbol(binding.library, "CreateGl"));
+    binding.destroyGl = reinterpret_cast<DestroyGlFunction>(host::librarySymbol(binding.library, "DestroyGl"));
   }
+  // A plug-in without one of its exports would be called through null.
+  const char* missing = !binding.createGl ? "CreateGl" : !binding.destroyGl ? "DestroyGl" : !init ? "InitGl" : nullptr;
+  if (missing) {
+    freeLibrary();
+    Fatal("GL::loadDLL %s lacks the export %s", name, missing);
+    return;
+  }
+  binding.pluginNumber = number;
+  const GLServices block = services();
+  init(&block);
 }
 
-void GL::drawRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t pixel, bool filled) {
-  if (x0 == x1 && y0 == y1) {
-    const ClipRect* clip = currentClip();
-    if (clip == nullptr || clip->contains(x0, y0)) putPixel(x0, y0, pixel);
-    return;
-  }
-  if (x0 == x1 || y0 == y1) {
-    drawLine(x0, y0, x1, y1, pixel);
-    return;
-  }
-  if (x0 > x1) std::swap(x0, x1);
-  if (y0 > y1) std::swap(y0, y1);
-  if (filled) {
-    for (int32_t y = y0; y <= y1; ++y) drawLine(x0, y, x1, y, pixel);
-    return;
-  }
-  drawLine(x0, y0, x1, y0, pixel);
-  drawLine(x1, y0, x1, y1, pixel);
-  drawLine(x1, y1, x0, y1, pixel);
-  drawLine(x0, y1, x0, y0, pixel);
-}
+void GL::resize(int32_t width, int32_t height, int32_t depth, bool force) {
+  if (!force && width == screenWidth && height == screenHeight && depth == screenDepth) return;
+  const int32_t oldWidth = screenWidth;
+  const int32_t oldHeight = screenHeight;
+  const int32_t oldDepth = screenDepth;
+  screenWidth = width;
+  screenHeight = height;
+  screenDepth = depth;
 
-void GL::drawCircle(int32_t x, int32_t y, int32_t radius, uint16_t pixel, int32_t) {
-  const ClipRect* clip = currentClip();
-  bool testEach = clip != nullptr && clip->enabled != 0;
-  if (testEach && x - radius >= clip->x0 && x + radius <= clip->x1 && y - radius >= clip->y0 &&
-      y + radius <= clip->y1)
-    testEach = false;
-  auto plot = [&](int32_t px, int32_t py) {
-    if (!testEach || clip->contains(px, py)) putPixel(px, py, pixel);
-  };
-  if (radius == 0) {
-    plot(x, y);
-    return;
+  if (instance) {
+    // Every handle goes before the GL that made it.
+    // Material::releaseAllHandles();  joins here with the materials
+    Bitmap::releaseAllHandles();
+    Palette::releaseAllHandles();
+    GL* old = instance;
+    instance = nullptr;
+    if (binding.destroyGl) binding.destroyGl(old);
+    Wind::forgetMainWindow();
   }
-  plot(x + radius, y);
-  plot(x - radius, y);
-  plot(x, y + radius);
-  plot(x, y - radius);
-  if (radius == 1) return;
 
-  // Midpoint circle in 16.16 fixed point: the decision starts at 0.75 - r.
-  constexpr int64_t kOne = 65536;
-  int64_t decision = kOne * 3 / 4 - int64_t(radius) * kOne;
-  int32_t a = 0;
-  int32_t b = radius;
-  while (b > a) {
-    if (decision < 0) {
-      decision += (2 * int64_t(a) + 3) * kOne;
-    } else {
-      decision += (2 * (int64_t(a) - b) + 5) * kOne;
-      b -= 1;
+  if (width == 0 || height == 0 || depth == 0) {
+    freeLibrary();
+    endCard();
+  } else {
+    if (!binding.card) binding.card = new (MM_HERE) host::SoftCard(&host::backend());
+    GLCreate create;
+    create.width = width;
+    create.height = height;
+    create.depth = depth;
+    create.aux = 0;
+    create.clipTop = &binding.clipTop;
+    create.rasterMajor = binding.rasterMajor;
+    create.rasterMinor = binding.rasterMinor;
+    create.title = Wind::kClassName;
+    create.host = &host::backend();
+    create.card = binding.card;
+    loadDLL(binding.rasterMajor);
+    GL* gl = binding.createGl ? binding.createGl() : nullptr;
+    if (!gl) {
+      Fatal("GL::resize create failed");
+      return;
     }
-    a += 1;
-    plot(x + a, y + b);
-    plot(x - a, y + b);
-    plot(x + a, y - b);
-    plot(x - a, y - b);
-    plot(x + b, y + a);
-    plot(x - b, y + a);
-    plot(x + b, y - a);
-    plot(x - b, y - a);
+    instance = gl;
+    if (!gl->query()) {
+      Fatal("GL::resize query failed");
+      return;
+    }
+    GLPixelFormat format;
+    gl->install(&create, &format);
+    pixelFormat = format;
+    if (depth != 0) {
+      colorBlack = packRGB(0, 0, 0);
+      colorWhite = packRGB(255, 255, 255);
+      colorRed = packRGB(255, 0, 0);
+      colorGreen = packRGB(0, 255, 0);
+      colorBlue = packRGB(0, 0, 255);
+      clearColor = colorBlack;
+      gl->setClearColor(clearColor);
+      binding.clearColorHandedOver = clearColor;
+    }
   }
+
+  Mouse::resetClip();
+  if (binding.clipTop) *binding.clipTop = ClipRect{0, 0, width - 1, height - 1, 1};
+  Game::resize(oldWidth, oldHeight, oldDepth, width, height, depth);
+  IoWinManager::resize(oldWidth, oldHeight, oldDepth, width, height, depth);
 }
 
-void GL::drawImage(const GLImage*) {}
+void GL::shutdown() {
+  if (ExitChain::isFatal()) {
+    // The fatal path only closes the device; the library stays loaded.
+    delete instance;
+    instance = nullptr;
+    return;
+  }
+  resize(0, 0, 0, false);
+}
 
-bool GL::control(GLControlCode, void*) { return false; }
+bool GL::lock() {
+  GL* gl = instance;
+  if (!gl) return false;
+  takeScriptedScreenShots(gl);
+  if (gl->lockFrame()) return true;
+  resize(screenWidth, screenHeight, screenDepth, true);
+  if (instance && instance->lockFrame()) return true;
+  Fatal("GL::lock 2nd fail");
+  return false;
+}
+
+void GL::unlock() {
+  GL* gl = instance;
+  if (!gl) return;
+  if (clearColor != binding.clearColorHandedOver) {
+    gl->setClearColor(clearColor);
+    binding.clearColorHandedOver = clearColor;
+  }
+  gl->unlockFrame(true);
+}
+
+void GL::selectCard(int32_t major, int32_t minor) {
+  if (major == binding.rasterMajor && minor == binding.rasterMinor) return;
+  binding.rasterMajor = major;
+  binding.rasterMinor = minor;
+  resize(screenWidth, screenHeight, screenDepth, true);
+}
+
+void GL::pushClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  ClipRect* top = pushFullScreenClip();
+  if (!top) return;
+  *top = ClipRect{x0, y0, x1, y1, 1};
+}
+
+ClipRect* GL::pushFullScreenClip() {
+  if (!binding.clipTop) binding.clipTop = &binding.clipStack[0];
+  if (binding.clipTop == &binding.clipStack[kClipStackSize - 1]) {
+    Fatal("PB: GL::pushClip - Stack is full\n");
+    return nullptr;
+  }
+  ++binding.clipTop;
+  *binding.clipTop = ClipRect{0, 0, screenWidth - 1, screenHeight - 1, 0};
+  return binding.clipTop;
+}
+
+void GL::popClip() {
+  if (!binding.clipTop || binding.clipTop == &binding.clipStack[0]) {
+    Fatal("PB: GL::popClip - Stack is empty\n");
+    return;
+  }
+  --binding.clipTop;
+}
+
+const ClipRect* GL::clipRect() {
+  return binding.clipTop;
+}
+
+void GL::setTestPlugin(const PluginEntries* entries) {
+  binding.testPlugin = entries;
+}
+
+int32_t GL::pluginNumber() {
+  return binding.pluginNumber;
+}
 
 void GL::failMode() {
   if (in3d)

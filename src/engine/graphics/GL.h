@@ -5,9 +5,18 @@
 // operations and the small interfaces the plug-in calls back on program
 // objects (palettes, materials).
 //
+// Two halves live behind it. The base class's own bodies (GLBase.cpp) are
+// compiled into the program and into every plug-in; their state is the
+// object's, so a plug-in keeps everything in the one object CreateGl makes.
+// The binding (GL.cpp, the program's alone) chooses, loads and re-creates
+// the plug-in (setup, loadDLL, resize), locks and shows frames, and keeps
+// the clip stack whose top the plug-in reads in place.
+//
 // Rules every caller lives by:
 // - There is at most one GL at a time, reached with GL::current(); it is null
 //   while none exists. Only the binding (GL::resize) and tests set it.
+// - The clip stack holds four records: at most three pushes outstanding; a
+//   fourth is a fatal report.
 // - Handles (GLPalette, GLTexturePalette, GLBitmap, GLTexture) are made by
 //   the plug-in and belong to the program object that asked for them; each is
 //   freed only through the matching destroy operation, and all of them before
@@ -36,6 +45,7 @@ class Xform;
 struct EngineOptions;
 struct PlatformOptions;
 namespace host {
+class Accelerator;
 class Backend;
 }
 
@@ -178,6 +188,9 @@ struct GLCreate {
   int32_t rasterMinor = 0;       // the plug-in's option word
   const char* title = nullptr;   // window class name and title
   host::Backend* host = nullptr;  // the one host instance the program runs on
+  // The accelerator the program owns and the plug-in drives (it stands
+  // where the card stood; null for a plug-in that needs none).
+  host::Accelerator* card = nullptr;
 };
 
 // Filled by GL::install: six capability bytes, then loss and shift of each
@@ -224,10 +237,31 @@ enum GLControlCode : int32_t {
   GL_CONTROL_PROBE = 7,
 };
 
+// The data of GL_CONTROL_FOG.
+struct GLFogControl {
+  uint8_t on = 0;
+  float density = 0.0f;
+  int32_t r = 0;
+  int32_t g = 0;
+  int32_t b = 0;
+};
+
+// The data of GL_CONTROL_WRITE_ALPHA.
+struct GLWriteAlphaControl {
+  uint8_t on = 0;
+  uint8_t alpha = 0;
+};
+
 // The plug-in's exports.
 using InitGlFunction = void (*)(const GLServices* services);
 using CreateGlFunction = GL* (*)();
 using DestroyGlFunction = void (*)(GL* gl);
+
+// Where the base class's bodies take memory from (the pending screen-shot
+// name): each binary that compiles them in defines these, the program over
+// its memory manager, a plug-in over its service block.
+void* glBaseAllocate(size_t size, const char* file, int line);
+void glBaseFree(void* memory);
 
 class GL {
  public:
@@ -296,12 +330,52 @@ class GL {
   // Special effects; the base answers false.
   virtual bool control(GLControlCode code, void* data);
 
+  // --- The binding (program side) ---
+
+  // Start-up: the clip stack, the plug-in number ("rasterMajor", from the
+  // registry when it is 0), the first GL::resize and the exit record "gl".
+  static void setup();
+  // Loads "gl_%05d" of the number from the program's own directory, binds
+  // the three exports and hands InitGl the service block; any failure is
+  // fatal.
+  static void loadDLL(int32_t number);
+  // Re-creates the GL for the mode (nothing when unchanged and not forced);
+  // a size of 0 destroys it and unloads the plug-in.
+  static void resize(int32_t width, int32_t height, int32_t depth, bool force);
+  // The exit-chain function of "gl".
+  static void shutdown();
+  // Starts the frame, re-creating the GL once when that fails.
+  static bool lock();
+  // Hands over a changed clear colour, then ends and shows the frame.
+  static void unlock();
+  // Re-creates the GL when the card number changes.
+  static void selectCard(int32_t major, int32_t minor);
+
+  // The clip stack: the plug-in reads the top record through the pointer it
+  // was given, so a push or pop applies to the very next drawing call.
+  static void pushClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  static ClipRect* pushFullScreenClip();
+  static void popClip();
+  // The top record.
+  static const ClipRect* clipRect();
+
   // The one instance, or null.
   static GL* current() { return instance; }
-  // The display size in pixels that the last resize kept.
-  static int32_t getScreenWidth() { return width; }
-  static int32_t getScreenHeight() { return height; }
+  // The current mode.
+  static int32_t getScreenWidth() { return screenWidth; }
+  static int32_t getScreenHeight() { return screenHeight; }
+  static int32_t getScreenDepth() { return screenDepth; }
+  // Tests: a stand-in rasterizer (null: none).
   static void setCurrent(GL* gl) { instance = gl; }
+  // Tests: the exports loadDLL binds instead of loading a file (null: files).
+  struct PluginEntries {
+    InitGlFunction init = nullptr;
+    CreateGlFunction create = nullptr;
+    DestroyGlFunction destroy = nullptr;
+  };
+  static void setTestPlugin(const PluginEntries* entries);
+  // The number of the loaded plug-in, -1 when none is.
+  static int32_t pluginNumber();
 
   // A 3D pass is open.
   static bool in3d;
@@ -313,20 +387,36 @@ class GL {
   static void setPixelFormat(const GLPixelFormat& format);
   static const GLPixelFormat& getPixelFormat() { return pixelFormat; }
 
+  // Pixels of the current format, set by resize.
+  static uint16_t colorBlack;
+  static uint16_t colorWhite;
+  static uint16_t colorRed;
+  static uint16_t colorGreen;
+  static uint16_t colorBlue;
+  // What the frame is cleared to; screens may change it, unlock hands it over.
+  static uint16_t clearColor;
+
+  // The clip stack's depth.
+  static constexpr int32_t kClipStackSize = 4;
+
  protected:
-  // The base class's state, shared by all instances (one exists at a time).
-  static int32_t width;
-  static int32_t height;
-  static int32_t depth;
-  static int32_t aux;
-  static uint16_t baseClearColor;
-  static ClipRect** clipTop;
-  static char* pendingScreenShot;
+  // The base class's state, kept by install and the base bodies.
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t depth = 0;
+  int32_t aux = 0;
+  uint16_t baseClearColor = 0;
+  ClipRect** clipTop = nullptr;
+  // The name of the shot to take at the next flip, or null.
+  char* pendingScreenShot = nullptr;
 
   // The current clip record, or null before install.
-  static const ClipRect* currentClip() { return clipTop != nullptr ? *clipTop : nullptr; }
+  const ClipRect* currentClip() const { return clipTop != nullptr ? *clipTop : nullptr; }
 
  private:
   static GL* instance;
   static GLPixelFormat pixelFormat;
+  static int32_t screenWidth;
+  static int32_t screenHeight;
+  static int32_t screenDepth;
 };

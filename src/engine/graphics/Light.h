@@ -28,6 +28,9 @@ class Light : public Object {
   const float* getColor() const { return color; }
   float getRange() const { return range; }
   float getRangeSquared() const { return rangeSquared; }
+  float getConstantAttenuation() const { return constantAttenuation; }
+  float getLinearAttenuation() const { return linearAttenuation; }
+  float getQuadraticAttenuation() const { return quadraticAttenuation; }
 
  private:
   int32_t kind;

@@ -28,6 +28,7 @@ class ObjectList {
   int32_t getCapacity() const { return capacity; }
   int32_t getSortKey() const { return sortKey; }
   bool getSortFlag() const { return sortFlag != 0; }
+  bool getSecondFlag() const { return secondFlag != 0; }
   const char* getName() const;
 
   // Binary search by id: true when found, index the match or else the

@@ -73,7 +73,7 @@ class Palette final : public PaletteSource {
   char* name = nullptr;
   Palette* next = nullptr;
   int32_t referenceCount = 0;
-  int32_t spare = 0;
+  [[maybe_unused]] int32_t spare = 0;
   int32_t count = 0;
   uint8_t* colors = nullptr;
   GLPalette* handle = nullptr;

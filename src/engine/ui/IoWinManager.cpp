@@ -8,6 +8,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/LanguageSection.h"
 #include "platform/win95/Clock.h"
+#include "platform/win95/Mouse.h"
 #include "platform/win95/Wind.h"
 
 namespace {
@@ -53,9 +54,6 @@ struct Manager {
   bool inUpdate = false;
   Walk* walks = nullptr;
   Tooltip tooltip;
-  // Stand-in for the mouse module's cursor position.
-  int32_t cursorX = 0;
-  int32_t cursorY = 0;
 };
 
 constinit Manager manager;
@@ -148,12 +146,12 @@ void drawTooltip() {
   Tooltip& tip = manager.tooltip;
   if (tip.request == kSameRequest) {
     if (!tip.shown) {
-      if (manager.cursorX == tip.lastMouseX && manager.cursorY == tip.lastMouseY) {
+      if (Mouse::getX() == tip.lastMouseX && Mouse::getY() == tip.lastMouseY) {
         tip.rest.elapsed += Clock::frameTime();
         if (tip.rest.elapsed >= tip.rest.period) {
           tip.rest.elapsed = 0.0f;
-          tip.x = manager.cursorX + IoWinManager::kTooltipOffset;
-          tip.y = manager.cursorY + IoWinManager::kTooltipOffset;
+          tip.x = Mouse::getX() + IoWinManager::kTooltipOffset;
+          tip.y = Mouse::getY() + IoWinManager::kTooltipOffset;
           tip.shown = true;
         }
       } else {
@@ -166,8 +164,8 @@ void drawTooltip() {
   }
 
   tip.request = kNoRequest;
-  tip.lastMouseX = manager.cursorX;
-  tip.lastMouseY = manager.cursorY;
+  tip.lastMouseX = Mouse::getX();
+  tip.lastMouseY = Mouse::getY();
 
   if (!tip.shown || !tip.font) return;
   // A line break in the text returns to the tooltip's left edge.
@@ -271,8 +269,8 @@ void IoWinManager::releaseCapture(IoWin* window, IoWin* previous) {
 IoWinEvent* IoWinManager::postEvent(int32_t type) {
   auto* event = ::new (manager.pool->alloc()) IoWinEvent;
   event->type = type;
-  event->mouseX = manager.cursorX;
-  event->mouseY = manager.cursorY;
+  event->mouseX = Mouse::getX();
+  event->mouseY = Mouse::getY();
   if (manager.tail) {
     manager.tail->next = event;
   } else {
@@ -293,8 +291,8 @@ void IoWinManager::dispatchEvents() {
     if (!event) break;
     const bool last = event == endOfFrame;
     if (event->type == IWE_END_OF_FRAME) {
-      // Mouse::setCursor(null, 0) joins here with the mouse module: windows
-      // set their cursor while they handle the end of the frame.
+      // Windows set their cursor while they handle the end of the frame.
+      Mouse::setCursor(nullptr, 0);
     }
     const auto deliver = [event](IoWin* w) { return w->processEvent(event); };
     IoWinResult result = IWR_PASS;
@@ -317,7 +315,7 @@ bool IoWinManager::update() {
 void IoWinManager::draw() {
   if (manager.stackTop) manager.stackTop->draw();
   drawTooltip();
-  // Mouse::drawCursor joins here with the mouse module.
+  Mouse::drawCursor();
 }
 
 void IoWinManager::resize(int oldWidth, int oldHeight, int oldDepth, int newWidth, int newHeight, int newDepth) {
@@ -358,14 +356,13 @@ IoWin* IoWinManager::capture() {
 }
 
 void IoWinManager::setCursorPosition(int32_t x, int32_t y) {
-  manager.cursorX = x;
-  manager.cursorY = y;
+  Mouse::setPosition(x, y);
 }
 
 int32_t IoWinManager::cursorX() {
-  return manager.cursorX;
+  return Mouse::getX();
 }
 
 int32_t IoWinManager::cursorY() {
-  return manager.cursorY;
+  return Mouse::getY();
 }

@@ -83,9 +83,9 @@ class IoWinManager {
   // The capture window, or null.
   static IoWin* capture();
 
-  // Stand-in for the mouse module, which owns the cursor and replaces these
-  // when it lands: the cursor position that events carry and the tooltip
-  // follows.
+  // The cursor position that events carry and the tooltip follows; the
+  // mouse module (Mouse) owns it. setCursorPosition places it without an
+  // event (fixtures standing in for a device).
   static void setCursorPosition(int32_t x, int32_t y);
   static int32_t cursorX();
   static int32_t cursorY();

@@ -62,12 +62,14 @@ CProgram::~CProgram() { dropFrames(); }
 
 void CProgram::dropFrames() {
   // A call in progress: the callee is current and its callers are stacked.
-  if (currentBlock != nullptr && currentBlock->isOwned()) delete currentBlock;
+  // After a failed push the current block is stacked too: delete it once.
+  CCodeBlock* current = currentBlock;
   currentBlock = &mainBlock;
   while (!ipstack.isEmpty()) {
     CCodeBlock* block = ipstack.pop();
-    if (block != nullptr && block->isOwned()) delete block;
+    if (block != nullptr && block != current && block->isOwned()) delete block;
   }
+  if (current != nullptr && current->isOwned()) delete current;
 }
 
 void CProgram::reset() {

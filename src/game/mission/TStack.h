@@ -57,15 +57,6 @@ class TStack {
     return data[--count];
   }
 
-  // The top entry without popping it (the stack must not be empty).
-  T top() const {
-    if (count <= 0) {
-      Fatal("PB: TStack::pop - Stack is empty\n");
-      return T{};
-    }
-    return data[count - 1];
-  }
-
   // One call grows the stack by at most one step of 8.
   void setSp(int32_t n) {
     if (n >= capacity && !grow()) return;

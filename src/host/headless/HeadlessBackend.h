@@ -52,6 +52,7 @@
 // Message boxes are recorded and also written to standard error.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -126,6 +127,7 @@ class HeadlessBackend final : public Backend {
   void messageBox(const char* title, const char* text) override;
   Input& input() override { return input_; }
   void present(const uint16_t* pixels, int32_t width, int32_t height, int32_t pitchPixels) override;
+  void setGammaRamp(const std::array<uint8_t, 256>& ramp) override { gammaRamp_ = ramp; }
 
   // Replaces the script with one parsed from text (tests); false on a bad
   // line, whose message scriptError() then holds.
@@ -142,6 +144,8 @@ class HeadlessBackend final : public Backend {
   const std::vector<std::vector<PopupLine>>& popups() const { return popups_; }
   const Frame& lastFrame() const { return lastFrame_; }
   int32_t presentCount() const { return presentCount_; }
+  // The gamma ramp a display would apply to lastFrame (which stays exact).
+  const std::array<uint8_t, 256>& gammaRamp() const { return gammaRamp_; }
   // Raw input actions delivered so far and not yet taken, oldest first.
   std::vector<ScriptAction> takeInputActions();
   // Screen-shot files asked for and not yet taken, oldest first.
@@ -175,6 +179,11 @@ class HeadlessBackend final : public Backend {
   std::vector<std::string> screenShots_;
   Frame lastFrame_;
   int32_t presentCount_ = 0;
+  std::array<uint8_t, 256> gammaRamp_ = [] {
+    std::array<uint8_t, 256> identity{};
+    for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+    return identity;
+  }();
   Input input_;
   int32_t mouseX_ = 0;  // the last scripted mouse position
   int32_t mouseY_ = 0;

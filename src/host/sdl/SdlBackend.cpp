@@ -275,15 +275,44 @@ void SdlBackend::present(const uint16_t* pixels, int32_t width, int32_t height, 
   }
   if (!texture_ || width != textureWidth_ || height != textureHeight_) {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture_) return;
     textureWidth_ = width;
     textureHeight_ = height;
+    // A resized window scales the frame and keeps its shape.
+    SDL_RenderSetLogicalSize(renderer_, width, height);
   }
-  SDL_UpdateTexture(texture_, nullptr, pixels, pitchPixels * static_cast<int>(sizeof(uint16_t)));
+  if (!presentTablesReady_) {
+    std::array<uint8_t, 256> identity{};
+    for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+    setGammaRamp(identity);
+  }
+  // Gamma goes on here, on the way to the screen, so the frame itself stays exact.
+  void* texels = nullptr;
+  int texturePitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &texels, &texturePitch) != 0) return;
+  for (int32_t row = 0; row < height; ++row) {
+    const uint16_t* source = pixels + static_cast<ptrdiff_t>(row) * pitchPixels;
+    uint32_t* target = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + static_cast<ptrdiff_t>(row) * texturePitch);
+    for (int32_t x = 0; x < width; ++x) {
+      const uint16_t pixel = source[x];
+      target[x] = presentRed_[pixel >> 11] | presentGreen_[(pixel >> 5) & 63] | presentBlue_[pixel & 31];
+    }
+  }
+  SDL_UnlockTexture(texture_);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::setGammaRamp(const std::array<uint8_t, 256>& ramp) {
+  for (uint32_t v = 0; v < 32; ++v) {
+    const uint32_t wide = (v << 3) | (v >> 2);
+    presentRed_[v] = 0xFF000000u | static_cast<uint32_t>(ramp[wide]) << 16;
+    presentBlue_[v] = ramp[wide];
+  }
+  for (uint32_t v = 0; v < 64; ++v) presentGreen_[v] = static_cast<uint32_t>(ramp[(v << 2) | (v >> 4)]) << 8;
+  presentTablesReady_ = true;
 }
 
 }  // namespace host

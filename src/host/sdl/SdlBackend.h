@@ -13,6 +13,7 @@
 // (the exit and mono items, ids 44000 up, and the system Move and Minimize).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -62,6 +63,7 @@ class SdlBackend final : public Backend {
   void messageBox(const char* title, const char* text) override;
   Input& input() override { return input_; }
   void present(const uint16_t* pixels, int32_t width, int32_t height, int32_t pitchPixels) override;
+  void setGammaRamp(const std::array<uint8_t, 256>& ramp) override;
 
  private:
   SdlBackend() = default;
@@ -75,6 +77,11 @@ class SdlBackend final : public Backend {
   SDL_Texture* texture_ = nullptr;
   int32_t textureWidth_ = 0;
   int32_t textureHeight_ = 0;
+  // RGB565 fields to gamma-corrected XRGB8888 parts, one table per field.
+  std::array<uint32_t, 32> presentRed_{};
+  std::array<uint32_t, 64> presentGreen_{};
+  std::array<uint32_t, 32> presentBlue_{};
+  bool presentTablesReady_ = false;
   uint32_t wakeEvent_ = 0;  // SDL user event that wakes a blocked wait
 
   std::mutex queueMutex_;  // postMessage may come from any thread

@@ -8,6 +8,8 @@
 #include "host/Thread.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/DebugMenu.h"
+#include "platform/win95/Dinput.h"
+#include "platform/win95/Mouse.h"
 #include "platform/win95/Wind.h"
 
 namespace {
@@ -45,8 +47,10 @@ void os::install() {
   Wind::loadArrowCursor();
   buildPopupMenu();
 
-  // DirectInput, DirectSound, the music streamer, the sound manager and the
-  // mouse install here, in this order, before the clock.
+  dinput::install();
+  // DirectSound, the music streamer and the sound manager install here, in
+  // this order.
+  Mouse::install();
   Clock::install(kMaxFrameRate, kMinFrameRate);
 
   if (!platformOptions.normalPriority) {

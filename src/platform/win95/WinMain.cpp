@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "engine/engine/CommandLine.h"
 #include "engine/engine/ExitChain.h"
@@ -10,6 +11,7 @@
 #include "engine/engine/Options.h"
 #include "engine/engine/PerThreadData.h"
 #include "engine/engine/Reporters.h"
+#include "engine/graphics/GL.h"
 #include "engine/ui/IoWinManager.h"
 #include "game/Game.h"
 #include "host/Backend.h"
@@ -25,8 +27,6 @@
 namespace {
 
 constexpr const char* kInstanceMutexName = "VK: Keldrane Mutex";
-constexpr int32_t kDefaultWidth = 640;
-constexpr int32_t kDefaultHeight = 480;
 
 // A processor fault on the main thread takes the exception path of the
 // guard below: the fatal-mode exit chain runs (releasing display, sound and
@@ -59,6 +59,15 @@ void selectHostBackend() {
   settings.headlessFrames = hostOptions.headlessFrames;
   settings.headlessScript = hostOptions.headlessScript ? hostOptions.headlessScript : "";
   host::selectBackend(settings);
+  // A broken script would leave a headless run without its input: stop at
+  // once with the reason. An unknown backend name falls back to the
+  // automatic choice.
+  const std::string& error = host::backendError();
+  if (error.rfind("headlessScript", 0) == 0) {
+    Fatal("WinMain - %s", error.c_str());
+  } else if (!error.empty()) {
+    Warning("WinMain - %s\n", error.c_str());
+  }
 }
 
 }  // namespace
@@ -102,8 +111,8 @@ bool startUp(void* instance, const char* commandLine) {
   readEngineOptions();
   DebugPage::install();
   os::install();
-  // The window stands where the rasterizer opens it.
-  host::backend().openWindow(Wind::kClassName, kDefaultWidth, kDefaultHeight, true);
+  // The rasterizer plug-in opens the window through the host.
+  GL::setup();
   Game::init();
   IoWinManager::install();
   return true;

@@ -5,6 +5,8 @@
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Options.h"
 #include "engine/engine/Reporters.h"
+#include "engine/graphics/GL.h"
+#include "platform/win95/Dinput.h"
 #include "platform/win95/MonoDebug.h"
 
 namespace {
@@ -32,14 +34,21 @@ struct WindState {
 
 constinit WindState wind;
 
+// The rasterizer decides, unless a stand-in answer was set.
 bool canShowPopup() {
-  return !wind.canShowPopup || wind.canShowPopup();
+  if (wind.canShowPopup) return wind.canShowPopup();
+  GL* gl = GL::current();
+  return !gl || gl->canShowPopup();
+}
+
+void activateRasterizer(bool active) {
+  if (GL* gl = GL::current()) gl->activate(active);
 }
 
 // The input devices take the cursor mode (the joystick and keyboard bits).
 void applyCursorMode(int32_t mode) {
   wind.appliedCursorMode = mode;
-  // dinput::setEnable(mode) joins here with DirectInput.
+  dinput::setEnable(mode);
 }
 
 void systemCommand(int32_t command) {
@@ -127,11 +136,11 @@ bool Wind::processMessages() {
     const bool active = wind.windowActive && wind.appActive;
     if (active && !wind.displayHeld) {
       setDisplayHeld(true);
-      // GL::activate(true) joins here with the rasterizer.
+      activateRasterizer(true);
       if (wind.activityState == kPaused) wind.activityState = kResumed;
     } else if (!active && wind.displayHeld) {
       setDisplayHeld(false);
-      // GL::activate(false) joins here with the rasterizer.
+      activateRasterizer(false);
       wind.activityState = kPaused;
       backend.minimizeWindow();
     }
@@ -144,7 +153,8 @@ bool Wind::processMessages() {
   if (platformOptions.runInBackground) wind.currentCursor = wind.arrowCursor;
   backend.setCursor(wind.currentCursor);
 
-  // dinput::poll and SoundManager::update join here, in this order.
+  dinput::poll();
+  // SoundManager::update joins here.
 
   return wind.quitFlag == 0;
 }
@@ -154,13 +164,13 @@ void Wind::windowProc(const host::Message& message) {
     case host::MessageType::Create:
       if (!wind.mainWindow) {
         wind.mainWindow = true;
-        // The window goes to DirectInput and DirectSound here for their
-        // cooperative levels.
+        dinput::setWindow(true);
+        // The window goes to DirectSound here for its cooperative level.
       }
       break;
     case host::MessageType::Destroy:
       if (wind.mainWindow) {
-        // DirectInput gives the window back here.
+        dinput::setWindow(false);
         wind.mainWindow = false;
       }
       break;
@@ -173,7 +183,7 @@ void Wind::windowProc(const host::Message& message) {
       wind.appActive = message.param != 0;
       break;
     case host::MessageType::NcPaint:
-      // The input devices are released here (dinput::unacquire).
+      dinput::unacquire();
       break;
     case host::MessageType::NcMouseMove:
       wind.currentCursor = wind.arrowCursor;
@@ -261,8 +271,8 @@ void Wind::trackDebugMenu() {
   for (int32_t i = 0; i < DebugMenu::kFlagCount; ++i) wind.popupMenu->setChecked(DebugMenu::kFlagBase + i, false);
   for (int32_t i = 0; i < DebugMenu::kKeyCount; ++i) wind.popupMenu->setChecked(DebugMenu::kKeyBase + i, false);
 
-  // The input devices are released and the system cursor moved to the
-  // mouse's position here (dinput::unacquire, Mouse).
+  // The host's menu opens where it opens; the system cursor is not moved.
+  dinput::unacquire();
 
   host::backend().trackPopupMenu(*wind.popupMenu);
 
@@ -281,6 +291,10 @@ host::Menu* Wind::popupMenu() {
 
 bool Wind::popupRequested() {
   return wind.popupRequest;
+}
+
+void Wind::forgetMainWindow() {
+  wind.mainWindow = false;
 }
 
 void Wind::setCanShowPopup(bool (*canShowPopup)()) {

@@ -54,8 +54,12 @@ void trackDebugMenu();
 void setPopupMenu(host::Menu* menu);
 host::Menu* popupMenu();
 bool popupRequested();
-// The rasterizer's answer whether a popup can be shown now (null: always).
+// Tests: a stand-in for the rasterizer's answer whether a popup can be
+// shown now (null: ask the current GL; none answers yes).
 void setCanShowPopup(bool (*canShowPopup)());
+// The rasterizer re-creates its window: the next Create message is taken up
+// as the main window afresh.
+void forgetMainWindow();
 
 // Screens push a mode when they open and pop it when they close; at most
 // kCursorModeDepth - 1 pushes deep.

@@ -106,8 +106,6 @@ TEST_F(ExitChainTest, FatalModeSkipsRecordsNotMarkedAndFreesNothing) {
   // Neither record was freed (the sanitizer build would catch a freed one).
   EXPECT_STREQ(kept->name, "kept");
   EXPECT_STREQ(skipped->name, "skipped");
-  delete kept;
-  delete skipped;
 }
 
 TEST_F(ExitChainTest, FatalDuringNormalExitTurnsTheRestFatal) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "databuild/BitmapWriter.h"
+#include "databuild/DemoGraphics.h"
 #include "databuild/PaletteWriter.h"
 #include "engine/graphics/GraphicsFixture.h"
 #include "engine/engine/Reporters.h"
@@ -299,7 +301,12 @@ const BrokenCase kBrokenCases[] = {
      [] {
        BitmapSource source;
        source.palette.colors = colors(2);
-       source.frames.push_back({2, 1, {1, 2}, false, false, 0, 0, FrameKind::kOld});
+       BitmapFrameSource frame;
+       frame.width = 2;
+       frame.height = 1;
+       frame.pixels = {1, 2};
+       frame.kind = FrameKind::kOld;
+       source.frames.push_back(frame);
        return databuild::bitmapFile(source);
      },
      "Bitmap::loadOldFrame - \\(DB\\) frame 0: colour index 2 out of range \\(2 colours\\)"},
@@ -330,5 +337,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenBitmapTest, testing::ValuesIn(kBrokenCases
                              if (isalnum(static_cast<unsigned char>(*p))) name += *p;
                            return name;
                          });
+
+}  // namespace
+
+namespace {
+
+// The demo set's pictures load as the game loads them.
+TEST_F(BitmapTest, DemoPicturesLoad) {
+  for (databuild::DemoGraphicsFile& file : databuild::demoGraphicsFiles()) {
+    std::string path = file.path;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    write(path, file.bytes);
+  }
+  for (int n = 1; n <= databuild::kSplashCount; ++n) {
+    const std::string name = "splash0" + std::to_string(n);
+    Bitmap splash(FileName(FT_GAMEFLOW, name.c_str()).get(), nullptr);
+    ASSERT_EQ(splash.getFrameCount(), 1) << name;
+    EXPECT_EQ(splash.getFrame(0).width, 640);
+    EXPECT_EQ(splash.getFrame(0).height, 480);
+    EXPECT_EQ(splash.getFrame(0).palette->getCount(), 256);
+  }
+  Bitmap normal(FileName(FT_GAMEFLOW, "mouse_f").get(), nullptr);
+  Bitmap hover(FileName(FT_GAMEFLOW, "mouse_h").get(), nullptr);
+  EXPECT_STREQ(normal.getFrame(0).palette->getName(), "mouse");
+  EXPECT_EQ(hover.getFrame(0).palette, normal.getFrame(0).palette);
+  int32_t x = 0;
+  int32_t y = 0;
+  hover.getHotSpot(&x, &y, 0);
+  EXPECT_EQ(x, 5);
+  EXPECT_STREQ(fatalText(), "");
+}
 
 }  // namespace

@@ -36,7 +36,11 @@ class PaletteTest : public GraphicsFixture {
   void writeBitmapNaming(const std::string& file, const std::string& palette) {
     databuild::BitmapSource source;
     source.palette.name = palette;
-    source.frames.push_back({1, 1, {0}});
+    databuild::BitmapFrameSource frame;
+    frame.width = 1;
+    frame.height = 1;
+    frame.pixels = {0};
+    source.frames.push_back(frame);
     write("gameflow/" + file + ".iff", databuild::bitmapFile(source));
   }
 };

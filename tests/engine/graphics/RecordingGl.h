@@ -79,15 +79,18 @@ class RecordingGl : public GL {
   int32_t pushResult = 1;
 
   RecordingGl() {
-    GLPixelFormat rgb565;
-    rgb565.redLoss = 3;
-    rgb565.redShift = 11;
-    rgb565.greenLoss = 2;
-    rgb565.greenShift = 5;
-    rgb565.blueLoss = 3;
-    rgb565.blueShift = 0;
-    GL::setPixelFormat(rgb565);
+    GL::setPixelFormat(rgb565());
     GL::setCurrent(this);
+  }
+  static GLPixelFormat rgb565() {
+    GLPixelFormat format;
+    format.redLoss = 3;
+    format.redShift = 11;
+    format.greenLoss = 2;
+    format.greenShift = 5;
+    format.blueLoss = 3;
+    format.blueShift = 0;
+    return format;
   }
   ~RecordingGl() override {
     if (GL::current() == this) GL::setCurrent(nullptr);
@@ -142,9 +145,12 @@ class RecordingGl : public GL {
     return queryResult;
   }
   void update() override { record("update"); }
+  // Answers RGB565, as the accelerator plug-in does.
   bool install(const GLCreate* create, GLPixelFormat* format) override {
     record("install " + std::to_string(create->width) + "x" + std::to_string(create->height));
-    return GL::install(create, format);
+    const bool installed = GL::install(create, format);
+    *format = rgb565();
+    return installed;
   }
   void activate(bool active) override { record("activate " + std::to_string(active)); }
   void setClearColor(uint16_t pixel) override {

@@ -42,7 +42,13 @@ class OsTest : public testing::Test {
 
 TEST_F(OsTest, InstallRegistersOsAndTheClock) {
   os::install();
+  // The input devices and the mouse install after "os" and go before it.
   const ExitChainRecord* record = ExitChain::first();
+  for (const char* name : {"mouse", "dinput"}) {
+    ASSERT_NE(nullptr, record);
+    EXPECT_STREQ(name, record->name);
+    record = record->next;
+  }
   ASSERT_NE(nullptr, record);
   EXPECT_STREQ("os", record->name);
   EXPECT_EQ(1, record->runOnFatal);

@@ -1,0 +1,63 @@
+#include "game/frontend/SplashScreen.h"
+
+#include <cstdio>
+
+#include "engine/engine/MemoryManager.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/GL.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/IoWinEvent.h"
+#include "engine/ui/IoWinManager.h"
+#include "engine/ui/LanguageManager.h"
+#include "platform/win95/FileName.h"
+
+int32_t SplashScreen::killCounter = 0;
+
+SplashScreen::SplashScreen(const char* bitmapName, bool showKills)
+    : IoWin(kWindowName),
+      bitmap(new (MM_HERE) Bitmap(FileName(FT_GAMEFLOW, bitmapName).get(), nullptr)),
+      showKills(showKills ? 1 : 0),
+      holdTimer(kHoldSeconds, Timer::kPeriod),
+      holding(showKills ? 1 : 0) {
+  killCounter = 0;
+  IoWinManager::push(this);
+}
+
+SplashScreen::~SplashScreen() {
+  delete bitmap;
+}
+
+IoWinResult SplashScreen::update() {
+  if (showKills && holding) {
+    holdTimer.elapsed += Clock::frameTime();
+    if (holdTimer.elapsed >= holdTimer.period) {
+      holdTimer.elapsed = 0.0f;
+      holding = 0;
+    }
+  }
+  // Nothing below a full-screen picture runs while it shows.
+  return IWR_HANDLED;
+}
+
+IoWinResult SplashScreen::processEvent(IoWinEvent* event) {
+  if (showKills && holding) return IWR_HANDLED;
+  switch (event->type) {
+    case IWE_SHUTDOWN:
+      return IWR_DELETE_PASS;
+    case IWE_KEY_DOWN:
+      // The key is used up with the picture.
+      return IWR_DELETE_STOP;
+    default:
+      return IWR_HANDLED;
+  }
+}
+
+void SplashScreen::draw() {
+  bitmap->draw(0, 0, 0);
+  if (!showKills) return;
+  char text[32];
+  std::snprintf(text, sizeof text, kKillsFormat, static_cast<int>(killCounter));
+  Font* font = LanguageManager::getFont(kKillsFont, 255, 255, 255);
+  font->putStrAt(text, GL::getScreenWidth() / 2 - font->pixelWidth(text) / 2,
+                 GL::getScreenHeight() / kKillsRowDivisor);
+}

@@ -1,0 +1,153 @@
+// GL_accel: the rasterizer plug-in's GL, driving one accelerator card (the
+// program's software accelerator, handed over in GLCreate). It covers the
+// device's life (query, install, activate, frames), the lazily taken lock of
+// the card's linear frame buffer that 2D writers use, the render-state
+// cache, 2D drawing (pixels, lines, rectangles, run-length bitmaps, raw
+// images) and screen shots taken at the flip from the front buffer.
+//
+// All of the plug-in's device state lives in this one object, which
+// CreateGl makes; the card always opens at the size GLCreate gives.
+// Textures, the 3D stage and the translucency pass come with their own
+// modules; until then their slots make nothing and draw nothing.
+//
+// Main thread only. Device failures are fatal through the program's
+// reporter.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine/MemoryBlockManager.h"
+#include "engine/graphics/GL.h"
+#include "platform/win95/gl_accel/GlServices.h"
+#include "platform/win95/gl_accel/PluginWindow.h"
+
+namespace host {
+class Accelerator;
+class Backend;
+}  // namespace host
+
+// A translucent polygon deferred to the end of a depth pass.
+struct TranslucentNode {
+  GLPolygon polygon;
+  float sortKey;        // the smallest z of its vertices
+  uint8_t ownVertices;  // the vertices are a private allocation
+  TranslucentNode* next;
+};
+
+class GL_accel : public GL, public GlAllocated {
+ public:
+  static constexpr const char* kTranslucentPoolName = "Gl_accel::TP MBM";
+  static constexpr int32_t kTranslucentBlockSize = int32_t((sizeof(TranslucentNode) + 7) / 8 * 8);
+  static_assert(kTranslucentBlockSize % 8 == 0 && kTranslucentBlockSize >= int32_t(sizeof(TranslucentNode)));
+  static constexpr int32_t kTranslucentBlocksPerChunk = 32;
+  static constexpr const char* kInfoName = "3dfx Glide(2.43)";
+  static constexpr float kGamma = 1.1f;
+
+  // What the render-state cache has set the card to.
+  enum class Mode { None, Flat, ColorTexture, AlphaTexture };
+
+  GL_accel();
+  ~GL_accel() override;
+
+  void getInfo(GLInfo* info) override;
+  bool query() override;
+  void update() override;
+  bool install(const GLCreate* create, GLPixelFormat* format) override;
+  void activate(bool active) override;
+  void setClearColor(uint16_t pixel) override;
+  void setAux(int32_t word) override;
+  GLPalette* createPalette(PaletteSource* palette) override;
+  void destroyPalette(GLPalette* handle) override;
+  GLTexturePalette* createTexturePalette(PaletteSource* palette) override;
+  void destroyTexturePalette(GLTexturePalette* handle) override;
+  bool lockFrame() override;
+  void unlockFrame(bool flip) override;
+  bool canShowPopup() override;
+  bool drawPointIndexed(int32_t vertex, uint16_t pixel) override;
+  bool drawPoint3d(const Vector* point, uint16_t pixel) override;
+  void putPixel(int32_t x, int32_t y, uint16_t pixel) override;
+  bool drawLineIndexed(int32_t vertex0, int32_t vertex1, uint16_t pixel) override;
+  bool drawLine3d(const Vector* from, const Vector* to, uint16_t pixel) override;
+  void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t pixel) override;
+  void drawRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t pixel, bool filled) override;
+  void drawBitmap(GLBitmap* bitmap, int32_t x, int32_t y) override;
+  GLBitmap* createBitmapWide(int32_t width, int32_t height, const uint16_t* runs, const int32_t* rowTable,
+                             PaletteSource* palette) override;
+  GLBitmap* createBitmap(int32_t width, int32_t height, const uint8_t* runs, const int32_t* rowTable,
+                         PaletteSource* palette) override;
+  void destroyBitmap(GLBitmap* handle) override;
+  void drawImage(const GLImage* image) override;
+  GLTexture* createAlphaTexture(TextureOwner* owner, int32_t size, int32_t height, int32_t r, int32_t g, int32_t b,
+                                const uint8_t* alpha) override;
+  GLTexture* createTexture(TextureOwner* owner, const uint8_t* indices, int32_t size, int32_t height,
+                           PaletteSource* palette, bool color0Transparent, const uint8_t* alpha) override;
+  GLTexture* createColorMaterial(TextureOwner* owner, int32_t r, int32_t g, int32_t b,
+                                 int32_t translucency) override;
+  void destroyTexture(GLTexture* handle) override;
+  void setCamera(const Camera* camera) override;
+  void setTransform(const Xform* transform) override;
+  void setLights(Light** lights, int32_t count) override;
+  int32_t pushVertices(Vector* points, int32_t count, Vector* normals, int32_t word) override;
+  void popVertices() override;
+  void begin3d(bool depth, int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
+  void end3d() override;
+  void drawFaces(const GLFace* faces, int32_t count) override;
+  void drawPolygons(const GLPolygon* polygons, int32_t count) override;
+  bool control(GLControlCode code, void* data) override;
+  // Draws one screen-space polygon (used by the plug-in's own slots).
+  virtual void drawPolygon(const GLPolygon* polygon);
+
+  // The clear colour as the card takes it: alpha 255, the low bits of each
+  // 8-bit component zero.
+  static uint32_t expandPixel(uint16_t pixel) {
+    return 0xFF000000u | uint32_t(pixel >> 11) << 19 | uint32_t((pixel >> 5) & 0x3F) << 10 |
+           uint32_t(pixel & 0x1F) << 3;
+  }
+  // The display rate the raster minor asks for: 70, 72 or 75 Hz, else 60.
+  static int32_t refreshRateOf(int32_t rasterMinor);
+
+  // Inspection (tests).
+  bool isInstalled() const { return installed; }
+  bool lfbLocked() const { return lfbLock; }
+  int32_t getRefreshRate() const { return refreshRate; }
+  Mode getMode() const { return mode; }
+  host::Accelerator* getCard() const { return card; }
+
+ private:
+  void lockLfb();
+  void unlockLfb();
+  // The render-state cache's flat-colour state; force re-sends everything.
+  void setFlatColor(uint32_t argb, bool force);
+  void setBlending(bool on, bool force);
+  void fogOff();
+  // Writes the pending screen shot from the front buffer.
+  void takeScreenShot();
+
+  host::Backend* host = nullptr;
+  host::Accelerator* card = nullptr;
+  PluginWindow window;
+  int32_t boardCount = 0;
+  bool installed = false;
+  int32_t refreshRate = 0;
+  uint32_t clearColorArgb = 0xFF000000u;
+
+  bool lfbLock = false;
+  bool lfbAlphaOn = false;
+  uint8_t lfbAlpha = 255;  // the constant alpha of frame-buffer writes
+
+  Mode mode = Mode::None;
+  bool blending = false;
+  bool chromaKey = false;
+  uint32_t constantColor = 0;
+  bool fogEnabled = false;
+  bool fogApplied = false;
+
+  int32_t paletteDownloads = 0;
+  MemoryBlockManager translucentPool;
+  bool depthPass = false;
+  bool drewWithDepth = false;
+  int32_t dirtyDepthX0 = -1;
+  int32_t dirtyDepthY0 = 0;
+  int32_t dirtyDepthX1 = 0;
+  int32_t dirtyDepthY1 = 0;
+};
