@@ -10,6 +10,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
+#include "game/frontend/CPlaqueManager.h"
 #include "game/frontend/SplashScreen.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/FileName.h"
@@ -40,7 +41,7 @@ constinit const char* subtitleFontName = nullptr;
 // comment, so that it joins exactly here.
 void installGameModules() {
   // DeathMovieQueue::install();           the death-movie queue
-  // CPlaqueManager::install();            the message plaque
+  CPlaqueManager::install();
   // MoviePlaceholder::install();          the movie screen's installed flag
   // Ship::loadTypeTable();                the ship type table
   // AIPriorityList::installPool();        "PElementStruct MBM"
@@ -56,7 +57,7 @@ void removeGameModules() {
   // Streamer::stop();                     the music
   // Sample::releaseAll();                 every sample
   // DeathMovieQueue::remove();            the death-movie queue
-  // CPlaqueManager::remove();             the message plaque
+  CPlaqueManager::remove();
   // MoviePlaceholder::remove();           the movie screen's installed flag
   // Ship::freeTypeTable();                the ship type table
   // AIPriorityList::removePool();         "PElementStruct MBM"
@@ -160,7 +161,7 @@ void Game::mainLoop() {
       drawOverlayLine(text, kFrameRateY);
     }
     if (gameOptions.showVersion) drawOverlayLine(kVersion, kVersionY);
-    // CPlaqueManager::update();  the message plaque over everything
+    CPlaqueManager::update();
     GL::unlock();
 
     Clock::endFrame();

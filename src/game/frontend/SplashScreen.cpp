@@ -40,10 +40,10 @@ IoWinResult SplashScreen::update() {
 }
 
 IoWinResult SplashScreen::processEvent(IoWinEvent* event) {
+  // The shutdown is no input: a window that kept it would never be deleted.
+  if (event->type == IWE_SHUTDOWN) return IWR_DELETE_PASS;
   if (showKills && holding) return IWR_HANDLED;
   switch (event->type) {
-    case IWE_SHUTDOWN:
-      return IWR_DELETE_PASS;
     case IWE_KEY_DOWN:
       // The key is used up with the picture.
       return IWR_DELETE_STOP;
