@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a Debian 12 machine (as root), once.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang pkg-config libsdl2-dev googletest libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libsdl2-dev googletest libgtest-dev libgmock-dev
           libbenchmark-dev libfreetype-dev fonts-dejavu-core xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
