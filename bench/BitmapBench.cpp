@@ -4,11 +4,11 @@
 // The ratio says what the run-length form costs (or saves) per frame drawn.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "databuild/BitmapWriter.h"
 #include "databuild/DemoGraphics.h"
 
@@ -92,27 +92,19 @@ void BM_PlainLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLookup);
 
-// Best of several rounds, so the ratio is steady on a busy machine.
+// One round of the loop over the picture, its frame kept from the optimiser.
 template <typename Loop>
 double bestSeconds(Loop loop) {
-  double best = 1e30;
-  for (int round = 0; round < 50; ++round) {
-    const auto start = std::chrono::steady_clock::now();
+  return bench::bestSeconds(50, [loop] {
     loop(picture());
     benchmark::DoNotOptimize(picture().frame.data());
-    benchmark::ClobberMemory();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    best = elapsed.count() < best ? elapsed.count() : best;
-  }
-  return best;
+  });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::runBenchmarks(argc, argv);
   const double decode = bestSeconds(decodeRuns);
   const double plain = bestSeconds(plainLoop);
   std::printf("run-length decode of %dx%d (%d bytes of runs): %.3f ms, plain lookup %.3f ms, ratio %.2f\n",

@@ -3,10 +3,10 @@
 // beyond moving the data.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "engine/graphics/Xform.h"
 
 namespace {
@@ -83,27 +83,19 @@ void BM_XformTransformClip(benchmark::State& state) {
 }
 BENCHMARK(BM_XformTransformClip);
 
-// Best of several rounds, so the ratio is steady on a busy machine.
+// One round of the loop over the points, its output kept from the optimiser.
 template <typename Loop>
 double bestSeconds(Loop loop) {
-  double best = 1e30;
-  for (int round = 0; round < 50; ++round) {
-    const auto start = std::chrono::steady_clock::now();
+  return bench::bestSeconds(50, [loop] {
     loop(points());
     benchmark::DoNotOptimize(points().out.data());
-    benchmark::ClobberMemory();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    best = elapsed.count() < best ? elapsed.count() : best;
-  }
-  return best;
+  });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::runBenchmarks(argc, argv);
   const double transform = bestSeconds(transformAll);
   const double copy = bestSeconds(copyAll);
   std::printf("Xform::transformPoint of %d points: %.3f ms, plain copy %.3f ms, ratio %.2f\n",

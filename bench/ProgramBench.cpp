@@ -5,11 +5,11 @@
 // instructions a second on one core; the program prints the ratio to it.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "databuild/ScriptAssembler.h"
 #include "engine/engine/Crc.h"
 #include "engine/engine/MemoryManager.h"
@@ -93,24 +93,18 @@ double coreRate() {
   CProgram program;
   program.start(resolver().findFunctionStart(crcString("Main"), "", ""));
   constexpr int kRuns = 200000;
-  double best = 0.0;
-  for (int round = 0; round < 5; ++round) {
-    const auto start = std::chrono::steady_clock::now();
+  const double seconds = bench::bestSeconds(5, [&program] {
     for (int i = 0; i < kRuns; ++i) benchmark::DoNotOptimize(program.run());
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    best = std::max(best, double(kRuns) * kFetchesPerRun / elapsed.count());
-  }
-  return best;
+  });
+  return double(kRuns) * kFetchesPerRun / seconds;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  bench::runBenchmarks(argc, argv);
   const double rate = coreRate();
   std::printf("core script instructions: %.1f million a second, ratio to the 50 million goal %.2f\n", rate / 1e6,
               rate / kGoalPerSecond);
-  benchmark::Shutdown();
   return 0;
 }

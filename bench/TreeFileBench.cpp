@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "databuild/Lzss.h"
 #include "databuild/TreWriter.h"
 #include "engine/engine/MemoryManager.h"
@@ -157,9 +158,7 @@ int main(int argc, char** argv) {
   TreeFile::install();
   fixture();
 
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::runBenchmarks(argc, argv);
 
   const double copy = megabytesPerSecond(totals()["memcpy"]);
   std::printf("\n%-22s %10s %12s %10s\n", "", "MB/s", "memcpy MB/s", "ratio");

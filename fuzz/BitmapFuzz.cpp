@@ -4,11 +4,8 @@
 // fatal report (which returns under the fuzzer, leaving the frame empty) and
 // never in a read outside the runs, the row table or the palette.
 #include <cstdint>
-#include <vector>
 
-#include "engine/engine/Iff.h"
-#include "engine/engine/PerThreadData.h"
-#include "engine/engine/Reporters.h"
+#include "FuzzSupport.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Palette.h"
 
@@ -53,8 +50,7 @@ void walkFrame(const Unit* runs, const Bitmap::Frame& frame) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  initReporters();
-  PerThreadData::create();
+  installFuzzReporters();
   // No file layer: a palette named by the input is simply not found (the
   // missing-file report returns), so nothing outside the input is read.
   return 0;
@@ -62,12 +58,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > size_t(INT32_MAX)) return 0;
-  resetReportersForTest();
-  setExceptionExit();
-  std::vector<uint8_t> image(data, data + size);
-  Iff iff;
-  iff.setBuffer(false, image.data(), int32_t(size));
-  Bitmap bitmap(iff, nullptr);
+  startFuzzInput();
+  FuzzIff input(data, size);
+  Bitmap bitmap(input.iff, nullptr);
   for (int32_t i = 0; i < bitmap.getFrameCount(); ++i) {
     const Bitmap::Frame& frame = bitmap.getFrame(i);
     if (frame.byteRuns != nullptr) walkFrame(frame.byteRuns, frame);

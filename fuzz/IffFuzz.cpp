@@ -5,12 +5,9 @@
 // reads without a report must also come back unchanged through the writer.
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "engine/engine/Iff.h"
+#include "FuzzSupport.h"
 #include "engine/engine/MemoryManager.h"
-#include "engine/engine/PerThreadData.h"
-#include "engine/engine/Reporters.h"
 
 namespace {
 
@@ -84,21 +81,15 @@ void copy(Iff& from, Iff& to) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  initReporters();
-  PerThreadData::create();
+  installFuzzReporters();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > size_t(INT32_MAX)) return 0;
-  // Each input starts with no fatal text, and a fatal report returns (the
-  // exception-exit mode) instead of ending the process.
-  resetReportersForTest();
-  setExceptionExit();
-  // A copy of exactly the input's size, so the sanitizer sees any read past it.
-  std::vector<uint8_t> image(data, data + size);
-  Iff iff;
-  iff.setBuffer(false, image.data(), int32_t(size));
+  startFuzzInput();
+  FuzzIff input(data, size);
+  Iff& iff = input.iff;
 
   std::string structure;
   walk(iff, Pass::kStructure, structure);

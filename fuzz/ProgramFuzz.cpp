@@ -7,10 +7,8 @@
 // an access outside the code, the stacks or the scratch banks.
 #include <cstdint>
 
-#include "engine/engine/Iff.h"
+#include "FuzzSupport.h"
 #include "engine/engine/MemoryManager.h"
-#include "engine/engine/PerThreadData.h"
-#include "engine/engine/Reporters.h"
 #include "game/frontend/CPlaqueManager.h"
 #include "game/mission/CEventProgram.h"
 #include "game/mission/CMasterCodeBlock.h"
@@ -57,8 +55,7 @@ void runAll(CProgram& program) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  initReporters();
-  PerThreadData::create();
+  installFuzzReporters();
   MemoryManager::install();
   CPlaqueManager::installForTest(640, 480);
   resolver = new (MM_HERE) FuzzResolver;
@@ -68,8 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 16 || size > 65536) return 0;
-  resetReportersForTest();
-  setExceptionExit();
+  startFuzzInput();
   CPlaqueManager::clear();
 
   CMasterCodeBlock code(data, int32_t(size));
@@ -91,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (events.runEventHandler() == nullptr && events.run() == nullptr) break;
     }
 
-    resetReportersForTest();
-    setExceptionExit();
+    startFuzzInput();
     CProgram waiting;
     waiting.start(first);
     if (waiting.run() != nullptr) {

@@ -22,6 +22,7 @@
 #include "platform/win95/Os.h"
 #include "platform/win95/TreeFile.h"
 #include "platform/win95/Wind.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -31,21 +32,14 @@ using Log = std::vector<std::string>;
 class GameTest : public testing::Test {
  protected:
   void SetUp() override {
-    host::selectBackend({"headless", 0, ""});
-    Wind::createWindow(nullptr);
-    MemoryManager::install();
-    PerThreadData::create();
+    startHeadless(true);
     os::install();
     IoWinManager::install();
     Wind::setActivityState(Wind::kRunning);
     Wind::clearQuit();
     host::backend().openWindow(Wind::kClassName, 640, 480, true);
   }
-  void TearDown() override {
-    while (IoWin* top = IoWinManager::stackTop()) delete top;
-    ExitChain::exit();
-    PerThreadData::destroy();
-  }
+  void TearDown() override { stopHeadless(); }
 
   Log log;
 };

@@ -31,6 +31,14 @@ constexpr int32_t kMaxSide = 65535;
 
 bool badSize(int32_t width, int32_t height) { return width < 0 || height < 0 || width > kMaxSide || height > kMaxSide; }
 
+// The frame's HOTS chunk, where it has one; else the hot spot stays as it is.
+void readHotSpot(Iff& iff, int32_t& hotX, int32_t& hotY) {
+  if (!iff.seek(kHotSpotChunk, Iff::kChunkOnly | Iff::kEnter)) return;
+  hotX = iff.readInt32();
+  hotY = iff.readInt32();
+  iff.exitChunk();
+}
+
 // Walks the runs of one row from start: true when they lie inside the data,
 // are of a known type, use indices below colorCount and cover exactly the
 // width; end is where the next row's runs would start. Reports nothing: what
@@ -249,11 +257,7 @@ bool Bitmap::loadOldFrame(int32_t frame, Iff& iff, Palette* palette, bool* warne
   }
   int32_t hotX = 0;
   int32_t hotY = 0;
-  if (iff.seek(kHotSpotChunk, Iff::kChunkOnly | Iff::kEnter)) {
-    hotX = iff.readInt32();
-    hotY = iff.readInt32();
-    iff.exitChunk();
-  }
+  readHotSpot(iff, hotX, hotY);
   Palette* own = framePalette(iff, palette);
   if (own == nullptr) {
     Fatal("Bitmap::loadOldFrame - (DB) frame %d has no palette (%s)", frame,
@@ -306,11 +310,7 @@ bool Bitmap::loadFrame(int32_t frame, Iff& iff, Palette* palette) {
   }
   int32_t hotX = 0;
   int32_t hotY = 0;
-  if (iff.seek(kHotSpotChunk, Iff::kChunkOnly | Iff::kEnter)) {
-    hotX = iff.readInt32();
-    hotY = iff.readInt32();
-    iff.exitChunk();
-  }
+  readHotSpot(iff, hotX, hotY);
 
   // The parts are kept aside until the runs have passed their check, so a
   // frame record only ever holds a whole, valid frame.
@@ -380,40 +380,29 @@ bool Bitmap::loadFrame(int32_t frame, Iff& iff, Palette* palette) {
   return true;
 }
 
-namespace {
-
-// setFrame and setFrame16: the runs and row table of the pixels, or false
-// (after the report) when there is no memory for them.
 template <typename Pixel>
-bool encodeFrame(const char* method, const Pixel* pixels, int32_t width, int32_t height, bool zeroTransparent,
-                 Pixel*& runs, int32_t*& rowTable) {
-  const int32_t size = RunScanner::encodedSize(pixels, width, height, zeroTransparent);
-  rowTable = static_cast<int32_t*>(MemoryManager::alloc(sizeof(int32_t) * size_t(height) + 4, MM_HERE));
-  runs = static_cast<Pixel*>(MemoryManager::alloc(sizeof(Pixel) * (size_t(size) + 1), MM_HERE));
-  if (rowTable == nullptr || runs == nullptr) {
-    Fatal("Bitmap::%s - no memory for a %d x %d frame", method, width, height);
-    MemoryManager::free(rowTable);
-    MemoryManager::free(runs);
-    return false;
-  }
-  RunScanner::encode(pixels, width, height, zeroTransparent, runs, rowTable);
-  return true;
-}
-
-}  // namespace
-
-void Bitmap::setFrame(int32_t frame, const uint8_t* pixels, int32_t width, int32_t height, Palette* palette,
-                      bool zeroTransparent, int32_t hotX, int32_t hotY, bool takeReference) {
+void Bitmap::setEncodedFrame(const char* method, Pixel* Frame::*runs, int32_t frame, const Pixel* pixels, int32_t width,
+                             int32_t height, Palette* palette, bool zeroTransparent, int32_t hotX, int32_t hotY,
+                             bool takeReference) {
   if (frame < 0 || frame >= frameCount) {
-    Fatal("PB: Bitmap::setFrame - frame %d out of range (%d frames)", frame, frameCount);
+    Fatal("PB: Bitmap::%s - frame %d out of range (%d frames)", method, frame, frameCount);
     return;
   }
   releaseFrame(frame);
   Frame& record = frames[frame];
-  if (!encodeFrame("setFrame", pixels, width, height, zeroTransparent, record.byteRuns, record.rowTable)) {
+  const int32_t size = RunScanner::encodedSize(pixels, width, height, zeroTransparent);
+  record.rowTable = static_cast<int32_t*>(MemoryManager::alloc(sizeof(int32_t) * size_t(height) + 4, MM_HERE));
+  record.*runs = static_cast<Pixel*>(MemoryManager::alloc(sizeof(Pixel) * (size_t(size) + 1), MM_HERE));
+  if (record.rowTable == nullptr || record.*runs == nullptr) {
+    Fatal("Bitmap::%s - no memory for a %d x %d frame", method, width, height);
+    MemoryManager::free(record.rowTable);
+    MemoryManager::free(record.*runs);
+    record.rowTable = nullptr;
+    record.*runs = nullptr;
     if (!takeReference) Palette::release(palette);
     return;
   }
+  RunScanner::encode(pixels, width, height, zeroTransparent, record.*runs, record.rowTable);
   record.width = width;
   record.height = height;
   record.hotX = hotX;
@@ -421,27 +410,18 @@ void Bitmap::setFrame(int32_t frame, const uint8_t* pixels, int32_t width, int32
   record.palette = takeReference ? Palette::addRef(palette) : palette;
   countFrame(record);
   if (preloadBitmaps && GL::current() != nullptr) createHandle(record);
+}
+
+void Bitmap::setFrame(int32_t frame, const uint8_t* pixels, int32_t width, int32_t height, Palette* palette,
+                      bool zeroTransparent, int32_t hotX, int32_t hotY, bool takeReference) {
+  setEncodedFrame("setFrame", &Frame::byteRuns, frame, pixels, width, height, palette, zeroTransparent, hotX, hotY,
+                  takeReference);
 }
 
 void Bitmap::setFrame16(int32_t frame, const uint16_t* pixels, int32_t width, int32_t height, Palette* palette,
                         bool zeroTransparent, int32_t hotX, int32_t hotY, bool takeReference) {
-  if (frame < 0 || frame >= frameCount) {
-    Fatal("PB: Bitmap::setFrame16 - frame %d out of range (%d frames)", frame, frameCount);
-    return;
-  }
-  releaseFrame(frame);
-  Frame& record = frames[frame];
-  if (!encodeFrame("setFrame16", pixels, width, height, zeroTransparent, record.wordRuns, record.rowTable)) {
-    if (!takeReference) Palette::release(palette);
-    return;
-  }
-  record.width = width;
-  record.height = height;
-  record.hotX = hotX;
-  record.hotY = hotY;
-  record.palette = takeReference ? Palette::addRef(palette) : palette;
-  countFrame(record);
-  if (preloadBitmaps && GL::current() != nullptr) createHandle(record);
+  setEncodedFrame("setFrame16", &Frame::wordRuns, frame, pixels, width, height, palette, zeroTransparent, hotX, hotY,
+                  takeReference);
 }
 
 void Bitmap::createHandle(Frame& record) {

@@ -113,6 +113,12 @@ class Bitmap {
   // The frame's own FORM "PAL " at the position, else the supplied palette
   // with an extra reference; null when neither exists.
   static Palette* framePalette(Iff& iff, Palette* palette);
+  // setFrame and setFrame16: the pixels encoded into the frame's runs
+  // (byteRuns or wordRuns) and row table.
+  template <typename Pixel>
+  void setEncodedFrame(const char* method, Pixel* Frame::*runs, int32_t frame, const Pixel* pixels, int32_t width,
+                       int32_t height, Palette* palette, bool zeroTransparent, int32_t hotX, int32_t hotY,
+                       bool takeReference);
   void createHandle(Frame& record);
   void countFrame(const Frame& record);
 

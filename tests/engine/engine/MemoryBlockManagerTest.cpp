@@ -11,18 +11,12 @@
 #include <vector>
 
 #include "engine/engine/ExitChain.h"
+#include "engine/engine/HeapPassthrough.h"
 #include "engine/engine/MemoryManager.h"
 
 namespace {
 
-#ifdef GAME_HEAP_PASSTHROUGH
-constexpr bool kPassthrough = true;
-#else
-constexpr bool kPassthrough = false;
-#endif
-
-#define SKIP_IN_PASSTHROUGH()                                                    \
-  if (kPassthrough) GTEST_SKIP() << "needs blocks carved from real chunks"
+constexpr const char* kNeedsChunks = "needs blocks carved from real chunks";
 
 // Counts what the pools take from and give back to the memory manager.
 constinit int chunkAllocations = 0;
@@ -103,7 +97,7 @@ TEST_F(MemoryBlockManagerDeathTest, AChunkTheHeapCannotSupplyCountsAsFull) {
 }
 
 TEST_F(MemoryBlockManagerTest, AFreedBlockIsTheNextOneHandedOut) {
-  SKIP_IN_PASSTHROUGH();
+  SKIP_IN_PASSTHROUGH(kNeedsChunks);
   MemoryBlockManager pool("Bullet MBM", 32, 256, 1, 4, 0);
   void* first = pool.alloc();
   void* second = pool.alloc();
@@ -116,7 +110,7 @@ TEST_F(MemoryBlockManagerTest, AFreedBlockIsTheNextOneHandedOut) {
 }
 
 TEST_F(MemoryBlockManagerTest, ANewChunkHandsOutItsBlocksFirstLowestAddressFirst) {
-  SKIP_IN_PASSTHROUGH();
+  SKIP_IN_PASSTHROUGH(kNeedsChunks);
   MemoryBlockManager pool("PlaqueMessage MBM", 16, 4, 1, 0, 0);
   std::vector<void*> firstChunk = allocate(pool, 3);
   pool.free(firstChunk[1]);

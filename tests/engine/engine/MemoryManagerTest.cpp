@@ -13,18 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/engine/HeapPassthrough.h"
 #include "engine/engine/PrivateHeap.h"
 
 namespace {
 
-#ifdef GAME_HEAP_PASSTHROUGH
-constexpr bool kPassthrough = true;
-#else
-constexpr bool kPassthrough = false;
-#endif
-
-#define SKIP_IN_PASSTHROUGH()                                                    \
-  if (kPassthrough) GTEST_SKIP() << "needs the private heap's real addresses"
+constexpr const char* kNeedsHeap = "needs the private heap's real addresses";
 
 constexpr size_t kMegabyte = 1024 * 1024;
 constexpr size_t kLargest = PrivateHeap::largestBlock(MemoryManager::kHeapSize);
@@ -101,7 +95,7 @@ TEST_F(MemoryManagerTest, ARequestLargerThanTheHeapReturnsNull) {
 }
 
 TEST_F(MemoryManagerTest, AnEmptiedHeapServesItsLargestBlock) {
-  SKIP_IN_PASSTHROUGH();
+  SKIP_IN_PASSTHROUGH(kNeedsHeap);
   std::mt19937 random(7);
   std::vector<void*> blocks;
   for (int i = 0; i < 5000; ++i) {
@@ -128,7 +122,7 @@ TEST_F(MemoryManagerTest, PluginBlocksAndProgramBlocksShareOneHeap) {
 }
 
 TEST_F(MemoryManagerTest, PositionalNewUsesTheHeapOnlyWhileInstalled) {
-  SKIP_IN_PASSTHROUGH();
+  SKIP_IN_PASSTHROUGH(kNeedsHeap);
   auto* inHeap = new (MM_HERE) Tracked(1);
   EXPECT_TRUE(MemoryManager::owns(inHeap));
   auto* array = new (MM_HERE) Tracked[3]{Tracked(1), Tracked(2), Tracked(3)};
@@ -170,7 +164,7 @@ TEST(MemoryManagerLifecycleTest, DeleteWorksBeforeInstallWhileInstalledAndAfterR
 }
 
 TEST(MemoryManagerLifecycleTest, RemoveForgetsEveryBlock) {
-  SKIP_IN_PASSTHROUGH();
+  SKIP_IN_PASSTHROUGH(kNeedsHeap);
   MemoryManager::install();
   void* whole = MemoryManager::alloc(kLargest, MM_HERE);
   ASSERT_NE(whole, nullptr);
@@ -206,7 +200,7 @@ TEST(MemoryManagerLifecycleTest, RuntimeFormsKeepTheirAlignmentAndDeleteByAddres
 
 TEST(MemoryManagerLifecycleTest, RuntimeFormsReportFailureTheStandardWay) {
   // The sanitizer stops at such a request before the C heap can refuse it.
-  SKIP_IN_PASSTHROUGH();
+  SKIP_IN_PASSTHROUGH(kNeedsHeap);
   volatile size_t huge = SIZE_MAX / 2;
   EXPECT_EQ(new (std::nothrow) char[huge], nullptr);
   EXPECT_THROW(static_cast<void>(operator new(huge)), std::bad_alloc);
@@ -222,7 +216,7 @@ TEST_F(MemoryManagerDeathTest, PositionalNewThatDoesNotFitIsFatalNamingTheSize) 
 }
 
 TEST_F(MemoryManagerDeathTest, PositionalNewInAFullHeapIsFatal) {
-  SKIP_IN_PASSTHROUGH();
+  SKIP_IN_PASSTHROUGH(kNeedsHeap);
   void* whole = MemoryManager::alloc(kLargest, MM_HERE);
   ASSERT_NE(whole, nullptr);
   EXPECT_DEATH(new (MM_HERE) Tracked(1), "operator new - out of memory \\(4 bytes\\)");
@@ -243,7 +237,7 @@ void installUnderTightAddressLimit() {
 }
 
 TEST(MemoryManagerInstallDeathTest, AHeapThatCannotBeReservedIsFatal) {
-  SKIP_IN_PASSTHROUGH();
+  SKIP_IN_PASSTHROUGH(kNeedsHeap);
   EXPECT_DEATH(installUnderTightAddressLimit(),
                "Fatal: MemoryManager::install could not create heap\\.  Out of memory and swap space\\.");
 }
@@ -251,7 +245,7 @@ TEST(MemoryManagerInstallDeathTest, AHeapThatCannotBeReservedIsFatal) {
 // Small blocks a thread frees may wait in that thread's cache; they return to
 // the heap when the thread ends, or when an allocation would fail.
 TEST_F(MemoryManagerTest, SmallBlocksFreedByAnEndedThreadReturnToTheHeap) {
-  SKIP_IN_PASSTHROUGH();
+  SKIP_IN_PASSTHROUGH(kNeedsHeap);
   std::vector<void*> blocks;
   for (int i = 0; i < 2000; ++i) blocks.push_back(MemoryManager::alloc(static_cast<size_t>(8 + i % 240), MM_HERE));
   std::thread([&blocks] {

@@ -9,35 +9,25 @@
 #include "databuild/TreWriter.h"
 #include "engine/engine/CommandLine.h"
 #include "engine/engine/MemoryManager.h"
-#include "engine/engine/PerThreadData.h"
-#include "platform/win95/FileStreamer.h"
+#include "platform/win95/DataFileFixture.h"
 #include "platform/win95/TreeFile.h"
 
 namespace {
 
-class OptionsTest : public testing::Test {
+class OptionsTest : public DataFileFixture {
  protected:
   // The archives that the response files name are mounted for real, so
-  // the tests run in a directory of their own that holds them.
+  // the tests run in the fixture directory, which holds them.
   void SetUp() override {
-    MemoryManager::install();
-    PerThreadData::create();
-    FileStreamer::install();
-    TreeFile::install();
-    directory = std::filesystem::temp_directory_path() /
-                ("options-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
+    DataFileFixture::SetUp();
     std::filesystem::current_path(directory);
     for (const char* name : {"late.tre", "lowest.tre"}) databuild::TreWriter(false).write(name);
   }
   void TearDown() override {
-    TreeFile::remove();
-    FileStreamer::remove();
     CommandLine::remove();
-    MemoryManager::remove();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
-    std::filesystem::remove_all(directory);
+    DataFileFixture::TearDown();
+    MemoryManager::remove();
   }
   static std::vector<TreeFile::SourceInfo> sources() {
     std::vector<TreeFile::SourceInfo> list(TreeFile::getSources(nullptr, 0));
@@ -45,7 +35,6 @@ class OptionsTest : public testing::Test {
     return list;
   }
 
-  std::filesystem::path directory;
   static void readAll(const char* text) {
     CommandLine::loadResponseFile(text);
     readPlatformOptions();

@@ -18,7 +18,6 @@
 #include "platform/win95/TreeFile.h"
 #include "engine/engine/ExitChain.h"
 #include "engine/engine/MemoryManager.h"
-#include "engine/engine/PerThreadData.h"
 #include "host/Backend.h"
 #include "platform/win95/Wind.h"
 #include "engine/ui/TestWindow.h"
@@ -27,20 +26,8 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class IoWinManagerTest : public testing::Test {
+class IoWinManagerTest : public WindowStackTest {
  protected:
-  void SetUp() override {
-    host::selectBackend({"headless", 0, ""});
-    MemoryManager::install();
-    PerThreadData::create();
-    IoWinManager::install();
-  }
-  void TearDown() override {
-    while (IoWin* top = IoWinManager::stackTop()) delete top;
-    ExitChain::exit();
-    PerThreadData::destroy();
-  }
-
   // Pushes windows bottom first; answers them top first.
   std::vector<TestWindow*> stack(std::initializer_list<const char*> bottomFirst) {
     std::vector<TestWindow*> windows;
@@ -58,8 +45,6 @@ class IoWinManagerTest : public testing::Test {
     IoWinManager::dispatchEvents();
     return log;
   }
-
-  Log log;
 };
 
 struct RoutingCase {

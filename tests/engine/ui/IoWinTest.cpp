@@ -5,32 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine/ExitChain.h"
-#include "engine/engine/MemoryManager.h"
-#include "engine/engine/PerThreadData.h"
 #include "engine/engine/WatchPointer.h"
 #include "engine/ui/IoWinManager.h"
-#include "host/Backend.h"
 #include "engine/ui/TestWindow.h"
 
 namespace {
 
-class IoWinTest : public testing::Test {
- protected:
-  void SetUp() override {
-    host::selectBackend({"headless", 0, ""});
-    MemoryManager::install();
-    PerThreadData::create();
-    IoWinManager::install();
-  }
-  void TearDown() override {
-    while (IoWin* top = IoWinManager::stackTop()) delete top;
-    ExitChain::exit();
-    PerThreadData::destroy();
-  }
-
-  std::vector<std::string> log;
-};
+using IoWinTest = WindowStackTest;
 
 TEST_F(IoWinTest, KeepsACopyOfItsName) {
   char name[] = "menu";

@@ -1,15 +1,21 @@
 // A window for the window-stack tests: it writes every call into a shared
 // log ("A event 4", "B update", "C deleted") and answers what the test set.
 // Hooks run inside the call, before the answer, and may delete the window.
+// WindowStackTest is their fixture: the window stack installed on the
+// headless backend, and the log.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/engine/MemoryManager.h"
 #include "engine/ui/IoWin.h"
 #include "engine/ui/IoWinEvent.h"
+#include "engine/ui/IoWinManager.h"
 
 class TestWindow : public IoWin {
  public:
@@ -67,4 +73,15 @@ class OwnerWindow : public TestWindow {
 
  private:
   IoWin* owned;
+};
+
+class WindowStackTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    startHeadless(false);
+    IoWinManager::install();
+  }
+  void TearDown() override { stopHeadless(); }
+
+  std::vector<std::string> log;
 };

@@ -11,6 +11,7 @@
 #include "host/Time.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/Wind.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -27,10 +28,7 @@ void countSound(int32_t sample, int32_t fileType) {
 class CPlaqueManagerTest : public testing::Test {
  protected:
   void SetUp() override {
-    host::selectBackend({"headless", 0, ""});
-    Clock::install(32.0f, 4.0f);
-    Wind::setActivityState(Wind::kRunning);
-    Clock::update();
+    startHeadlessClock();
     MemoryManager::install();
     CPlaqueManager::installForTest(640, 480);
     CPlaqueManager::setOpenMenuCount(&openMenus);

@@ -5,6 +5,7 @@
 #include "host/Backend.h"
 #include "host/Time.h"
 #include "platform/win95/Wind.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -13,12 +14,7 @@ namespace {
 
 class ClockTest : public testing::Test {
  protected:
-  void SetUp() override {
-    host::selectBackend({"headless", 0, ""});
-    Clock::install(32.0f, 4.0f);
-    Wind::setActivityState(Wind::kRunning);
-    Clock::update();
-  }
+  void SetUp() override { startHeadlessClock(); }
 
   static uint32_t millisecondsSince(uint64_t counter) {
     return static_cast<uint32_t>((host::performanceCounter() - counter) * 1000 / host::performanceFrequency());

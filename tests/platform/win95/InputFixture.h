@@ -21,6 +21,7 @@
 #include "platform/win95/Dinput.h"
 #include "platform/win95/Mouse.h"
 #include "platform/win95/Wind.h"
+#include "TestSupport.h"
 
 struct SeenEvent {
   int32_t type;
@@ -48,18 +49,10 @@ class InputFixture : public testing::Test {
   static constexpr int32_t kHeight = 480;
 
   void SetUp() override {
-    host::selectBackend({"headless", 0, ""});
-    Wind::createWindow(nullptr);
-    MemoryManager::install();
-    PerThreadData::create();
+    startHeadless(true);
     IoWinManager::install();
   }
-  void TearDown() override {
-    while (IoWin* top = IoWinManager::stackTop()) delete top;
-    ExitChain::exit();
-    PerThreadData::destroy();
-    host::resetBackend();
-  }
+  void TearDown() override { stopHeadless(); }
 
   static host::Input& input() { return host::input(); }
 

@@ -13,6 +13,7 @@
 #include "host/FloatingPoint.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/Wind.h"
+#include "TestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GAME_ADDRESS_SANITIZER 1
@@ -26,17 +27,10 @@ namespace {
 
 class OsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    host::selectBackend({"headless", 0, ""});
-    Wind::createWindow(nullptr);
-    MemoryManager::install();
-    PerThreadData::create();
-  }
+  void SetUp() override { startHeadless(true); }
   void TearDown() override {
     host::setFloatingPointTraps(0);
-    ExitChain::exit();
-    PerThreadData::destroy();
-    host::resetBackend();
+    stopHeadless();
   }
 };
 

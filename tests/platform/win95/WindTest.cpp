@@ -13,6 +13,7 @@
 #include "host/headless/HeadlessBackend.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/Os.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -45,21 +46,14 @@ bool canShowPopup() {
 class WindTest : public testing::Test {
  protected:
   void SetUp() override {
-    host::selectBackend({"headless", 0, ""});
-    Wind::createWindow(nullptr);
-    MemoryManager::install();
-    PerThreadData::create();
+    startHeadless(true);
     os::install();
     Wind::setCharacterHandler(recordCharacter);
     Wind::setCanShowPopup(canShowPopup);
     Wind::setActivityState(Wind::kRunning);
     headless().openWindow(Wind::kClassName, 640, 480, true);
   }
-  void TearDown() override {
-    ExitChain::exit();
-    PerThreadData::destroy();
-    host::resetBackend();
-  }
+  void TearDown() override { stopHeadless(); }
 
   static void post(host::MessageType type, int32_t param) { host::backend().postMessage({type, param, 0, 0}); }
   static void loseFocus() {

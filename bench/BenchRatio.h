@@ -1,0 +1,36 @@
+// What the benchmark programs share for the ratios they print after the
+// Google Benchmark runs: the registered benchmarks run as the command line
+// selects them, then a steady time for one pass of each side of a ratio.
+// The steady time is the best of several rounds: the round the machine
+// disturbed least, so the ratio holds on a busy machine.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace bench {
+
+// Initialize, RunSpecifiedBenchmarks, Shutdown.
+inline void runBenchmarks(int& argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}
+
+// Seconds of the fastest of `rounds` calls of pass(). What a pass writes
+// must be kept from the optimiser by the pass itself (DoNotOptimize).
+template <typename Pass>
+double bestSeconds(int rounds, Pass pass) {
+  double best = 1e30;
+  for (int round = 0; round < rounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    pass();
+    benchmark::ClobberMemory();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    best = elapsed.count() < best ? elapsed.count() : best;
+  }
+  return best;
+}
+
+}  // namespace bench
