@@ -100,8 +100,12 @@ SoftCard::SoftCard(Backend* display, Loops loops)
     : display_(display),
       wide_(loops == Loops::Fastest && accel::avx2Available()),
       palette_(256, accel::toLanes(0xFF000000)),
-      paletteArgb_(256, 0xFF000000) {
+      paletteArgb_(256, 0xFF000000),
+      batch_(wide_ ? 1 : 0),
+      batchColours_(wide_ ? accel::ShadeBatch::kRoom : 0),
+      batchAlive_(wide_ ? accel::ShadeBatch::kRoom : 0) {
   for (int32_t i = 0; i < 256; ++i) gamma_[i] = static_cast<uint8_t>(i);
+  if (wide_) batchRuns_.reserve(accel::ShadeBatch::kCapacity);  // a run holds at least one pixel
 }
 
 bool SoftCard::open(const CardSettings& settings) {
@@ -240,9 +244,11 @@ const SoftCard::Pipeline& SoftCard::pipeline() {
     pipeline_.shader = accel::selectShader(combine_, textureFormat_, filter_, chromaKey_, fog_);
     pipeline_.write =
         accel::selectWriter(depthFunction_, depthWrites_, colourWrites_, blending_, pipeline_.shader.keyed);
+    pipeline_.batch = nullptr;
     if (wide_) {
       if (accel::ShadeFunction shade = accel::selectShaderAvx2(combine_, textureFormat_, filter_, chromaKey_, fog_)) {
         pipeline_.shader.shade = shade;
+        pipeline_.batch = accel::selectBatchShaderAvx2(combine_, textureFormat_, filter_, chromaKey_, fog_);
       }
       pipeline_.write =
           accel::selectWriterAvx2(depthFunction_, depthWrites_, colourWrites_, blending_, pipeline_.shader.keyed);
@@ -342,6 +348,29 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
   };
   walk(top, middle, rowTop, rowMiddle);
   walk(middle, bottom, rowMiddle, rowBottom);
+  flushBatch();
+}
+
+void SoftCard::flushBatch() {
+  if (batchCount_ == 0) return;
+  const Pipeline& stages = pipeline_;
+  uint32_t* colours = batchColours_.data();
+  uint8_t* alive = batchAlive_.data();
+  stages.batch(shadeState_, batch_.front(), batchCount_, colours, alive);
+  std::fill_n(colours + batchCount_, accel::kSpanSlack, 0u);
+  std::fill_n(alive + batchCount_, accel::kSpanSlack, uint8_t{0});
+  accel::WriteRun write;
+  for (const BatchRun& run : batchRuns_) {
+    write.pixels = back_.data() + run.at;
+    write.depth = depth_.data() + run.at;
+    write.oow = run.oow;
+    write.oowStep = run.oowStep;
+    write.colours = colours + run.offset;
+    write.alive = alive + run.offset;
+    stages.write(write, run.count);
+  }
+  batchRuns_.clear();
+  batchCount_ = 0;
 }
 
 void SoftCard::drawSpan(const Planes& planes, int32_t y, int32_t x0, int32_t x1) {
@@ -353,6 +382,19 @@ void SoftCard::drawSpan(const Planes& planes, int32_t y, int32_t x0, int32_t x1)
   for (int32_t x = x0; x < x1; x += accel::kSpanChunk) {
     const int32_t count = std::min(accel::kSpanChunk, x1 - x);
     const double centreX = x + 0.5 - planes.originX;
+    if (stages.batch) {
+      static_assert(kOow == 0 && kRed == 1 && kGreen == 2 && kBlue == 3 && kAlpha == 4 && kSow == 5 && kTow == 6,
+                    "accel::addToBatch reads the planes in this order");
+      // Rows a few pixels wide wait in the batch; a triangle's rows never
+      // overlap, so their writes may follow all of the shading.
+      if (batchCount_ + count > accel::ShadeBatch::kCapacity) flushBatch();
+      const float oow = accel::addToBatch(batch_.front(), batchCount_, planes.start, planes.dx, planes.dy, centreX,
+                                          centreY, count);
+      batchRuns_.push_back(
+          {rowStart + static_cast<size_t>(x), batchCount_, count, oow, static_cast<float>(planes.dx[kOow])});
+      batchCount_ += count;
+      continue;
+    }
     double at[kAttributeCount];
     for (int32_t k = 0; k < kAttributeCount; ++k) at[k] = planes.start[k] + planes.dx[k] * centreX + planes.dy[k] * centreY;
     accel::ShadeRun run;

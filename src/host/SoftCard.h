@@ -4,7 +4,9 @@
 //
 // The pixel pipeline is chosen once per triangle from the render state
 // (SpanShader and SpanWriter hold one loop per combination), so drawing
-// costs no per-pixel tests of state. Drawing calls run with the default
+// costs no per-pixel tests of state. With the eight-wide loops a triangle's
+// rows, mostly a few pixels wide, are shaded together in one batch
+// (accel::ShadeBatch) and then written row by row. Drawing calls run with the default
 // floating-point environment even when the caller has unmasked traps: the
 // card's arithmetic (1/w of a vertex at infinity, say) must not trap in the
 // game's place.
@@ -94,7 +96,8 @@ class SoftCard final : public Accelerator {
     const CardVertex* vertex = nullptr;
   };
   // Attributes as planes over the screen: value at pixel (x, y) is
-  // start + dx * (x - originX) + dy * (y - originY).
+  // start + dx * (x - originX) + dy * (y - originY). accel::addToBatch
+  // reads them in this order.
   enum Attribute { kOow, kRed, kGreen, kBlue, kAlpha, kSow, kTow, kAttributeCount };
   struct Planes {
     double originX = 0.0, originY = 0.0;
@@ -106,6 +109,14 @@ class SoftCard final : public Accelerator {
   struct Pipeline {
     accel::Shader shader;
     accel::WriteFunction write = nullptr;
+    accel::BatchShadeFunction batch = nullptr;  // when set, triangles shade their rows in batches
+  };
+  // A run laid out in the batch, waiting for its write.
+  struct BatchRun {
+    size_t at = 0;       // its first pixel in the buffers
+    int32_t offset = 0;  // its first pixel in the batch
+    int32_t count = 0;
+    float oow = 0.0f, oowStep = 0.0f;
   };
 
   template <typename T>
@@ -117,6 +128,8 @@ class SoftCard final : public Accelerator {
   void resetState();
   void drawSnapped(const Snapped (&corners)[3]);
   void drawSpan(const Planes& planes, int32_t y, int32_t x0, int32_t x1);
+  // Shades the runs gathered in the batch and writes them.
+  void flushBatch();
   // One pixel with the attributes given (points and lines).
   void drawPixel(int32_t x, int32_t y, const double (&values)[kAttributeCount]);
   // Clips a frame-buffer write of count pixels at (x, y) to the buffer:
@@ -155,6 +168,11 @@ class SoftCard final : public Accelerator {
   accel::ShadeState shadeState_;
   bool pipelineDirty_ = true;
   Pipeline pipeline_;
+  std::vector<accel::ShadeBatch> batch_;  // one; on the heap for its size
+  std::vector<uint32_t> batchColours_;
+  std::vector<uint8_t> batchAlive_;
+  std::vector<BatchRun> batchRuns_;
+  int32_t batchCount_ = 0;  // pixels in the batch
 
   bool lfbLocked_ = false;
   uint8_t lfbAlpha_ = 255;

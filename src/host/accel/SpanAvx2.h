@@ -20,6 +20,19 @@ bool avx2Available();
 
 // Null when there is no AVX2 loop for the combination (fog), or no AVX2 build.
 ShadeFunction selectShaderAvx2(Combine combine, TextureFormat format, TextureFilter filter, bool chromaKey, bool fog);
+// The batch loops: null as above.
+BatchShadeFunction selectBatchShaderAvx2(Combine combine, TextureFormat format, TextureFilter filter, bool chromaKey,
+                                         bool fog);
 WriteFunction selectWriterAvx2(DepthFunction function, bool depthWrites, bool colourWrites, bool blending, bool keyed);
+
+// Lays out count pixels of a run in the batch from pixel offset on (the
+// batch has room for whole groups past offset + count) and gives the run's
+// 1/w at its first pixel. The run's values come from a triangle's planes
+// (attributes 1/w, red, green, blue, alpha, s/w and t/w, in that order,
+// s and t in 1/256 texels): at the centre (x, y) of a pixel relative to the
+// planes' origin, start + dx * x + dy * y, worked out exactly as the card's
+// portable path does.
+float addToBatch(ShadeBatch& batch, int32_t offset, const double* start, const double* dx, const double* dy,
+                 double centreX, double centreY, int32_t count);
 
 }  // namespace host::accel

@@ -47,10 +47,27 @@ struct ShadeRun {
   int32_t colourStep[4] = {};
 };
 
+// Several short runs of one triangle shaded in one call, so that rows a few
+// pixels wide do not each pay for a call and a part-filled group of eight:
+// pixel by pixel, the values that a run's start and steps give the pixel.
+struct ShadeBatch {
+  static constexpr int32_t kCapacity = 512;
+  static constexpr int32_t kRoom = kCapacity + kSpanSlack;
+  alignas(32) float oow[kRoom];
+  alignas(32) float sow[kRoom];
+  alignas(32) float tow[kRoom];
+  alignas(32) uint32_t vertexRb[kRoom];  // the vertex colour's integer parts, 00RR00BB
+  alignas(32) uint32_t vertexAg[kRoom];  // and 00AA00GG
+};
+
 // Writes count colours (ARGB) and, for a chroma-keying shader, count bytes
 // of 1 (drawn) or 0 (dropped) into alive; count is at most kSpanChunk.
 using ShadeFunction = void (*)(const ShadeState& state, const ShadeRun& run, int32_t count, uint32_t* colours,
                                uint8_t* alive);
+
+// As ShadeFunction, over the first count pixels of a batch (eight-wide loops only).
+using BatchShadeFunction = void (*)(const ShadeState& state, const ShadeBatch& batch, int32_t count,
+                                    uint32_t* colours, uint8_t* alive);
 
 struct Shader {
   ShadeFunction shade = nullptr;
