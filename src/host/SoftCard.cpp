@@ -553,8 +553,9 @@ void SoftCard::fillPixels(int32_t x, int32_t y, uint16_t pixel, int32_t count) {
   });
 }
 
-void SoftCard::writeIndexed(int32_t x, int32_t y, const uint8_t* indices, int32_t count, const uint16_t* colours,
-                            int32_t colourCount) {
+template <typename Index>
+void SoftCard::writeIndexedRow(int32_t x, int32_t y, const Index* indices, int32_t count, const uint16_t* colours,
+                               int32_t colourCount) {
   int32_t skip;
   uint16_t* target;
   if (!indices || !colours || !clipWrite(x, y, count, skip, target)) return;
@@ -566,17 +567,14 @@ void SoftCard::writeIndexed(int32_t x, int32_t y, const uint8_t* indices, int32_
   });
 }
 
+void SoftCard::writeIndexed(int32_t x, int32_t y, const uint8_t* indices, int32_t count, const uint16_t* colours,
+                            int32_t colourCount) {
+  writeIndexedRow(x, y, indices, count, colours, colourCount);
+}
+
 void SoftCard::writeIndexed(int32_t x, int32_t y, const uint16_t* indices, int32_t count, const uint16_t* colours,
                             int32_t colourCount) {
-  int32_t skip;
-  uint16_t* target;
-  if (!indices || !colours || !clipWrite(x, y, count, skip, target)) return;
-  indices += skip;
-  writeThrough(target, count, lfbAlpha_, [indices, colours, colourCount](int32_t i, uint16_t& pixel) {
-    if (indices[i] >= colourCount) return false;
-    pixel = colours[indices[i]];
-    return true;
-  });
+  writeIndexedRow(x, y, indices, count, colours, colourCount);
 }
 
 }  // namespace host

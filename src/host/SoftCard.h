@@ -135,6 +135,10 @@ class SoftCard final : public Accelerator {
   // Clips a frame-buffer write of count pixels at (x, y) to the buffer:
   // false when nothing is left, else the first pixel and the source offset.
   bool clipWrite(int32_t x, int32_t y, int32_t& count, int32_t& skip, uint16_t*& target);
+  // Both index widths of writeIndexed.
+  template <typename Index>
+  void writeIndexedRow(int32_t x, int32_t y, const Index* indices, int32_t count, const uint16_t* colours,
+                       int32_t colourCount);
 
   Backend* const display_;
   const bool wide_;
