@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/SoftCard.h"
+#include "host/accel/SoftCard.h"
 
 namespace {
 

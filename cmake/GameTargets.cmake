@@ -23,19 +23,19 @@ endfunction()
 # One test program per test folder; every test runs in its own process
 # (process-wide state such as the exit chain's running flag is set once).
 function(game_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
-  set(sources ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;SOURCES" ${ARGN})
+  set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
-  list(LENGTH sources count)
-  if(count EQUAL 1)
+  if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  # test_support holds the shared main.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     GAME_BINARY_DIR="${PROJECT_BINARY_DIR}"
     GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

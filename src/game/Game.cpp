@@ -13,7 +13,7 @@
 #include "game/frontend/CPlaqueManager.h"
 #include "game/frontend/SplashScreen.h"
 #include "platform/win95/Clock.h"
-#include "platform/win95/FileName.h"
+#include "engine/engine/FileName.h"
 #include "platform/win95/TreeFile.h"
 #include "platform/win95/Wind.h"
 

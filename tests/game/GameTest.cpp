@@ -12,17 +12,18 @@
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Options.h"
 #include "engine/engine/PerThreadData.h"
-#include "engine/graphics/RecordingGl.h"
+#include "support/RecordingGl.h"
 #include "engine/ui/IoWinManager.h"
-#include "engine/ui/TestWindow.h"
+#include "support/TestWindow.h"
 #include "host/Backend.h"
 #include "host/headless/HeadlessBackend.h"
-#include "platform/win95/FileName.h"
+#include "engine/engine/FileName.h"
 #include "platform/win95/FileStreamer.h"
 #include "platform/win95/Os.h"
 #include "platform/win95/TreeFile.h"
 #include "platform/win95/Wind.h"
-#include "TestSupport.h"
+#include "support/Headless.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ TEST_F(GameTest, EmptyingStackEndsTheLoopWithoutAFinalDraw) {
   IoWinManager::push(window);
   Game::mainLoop();
   // The first frame brings the input devices' start (type 6).
-  EXPECT_EQ(log, (Log{"A preUpdate", "A event 6", "A event 3", "A update", "A draw",  //
-                      "A preUpdate", "A event 3", "A update", "A deleted"}));
+  EXPECT_EQ(log, (Log{"A preUpdate", "A event inputRestarted", "A event endOfFrame", "A update", "A draw",  //
+                      "A preUpdate", "A event endOfFrame", "A update", "A deleted"}));
   // The pump hands the display to the rasterizer when the window is active.
   EXPECT_EQ(gl.calls, (Log{"activate 1", "update", "lockFrame", "unlockFrame 1", "update"}));
   EXPECT_NE(Wind::quitFlag(), 0);
@@ -66,7 +67,7 @@ TEST_F(GameTest, QuitMessageEndsTheLoopBeforeTheFrameIsDrawn) {
   window->onDraw = [] { host::backend().postMessage({host::MessageType::Quit, 5, 0, 0}); };
   IoWinManager::push(window);
   Game::mainLoop();
-  EXPECT_EQ(log, (Log{"A preUpdate", "A event 6", "A event 3", "A update", "A draw"}));
+  EXPECT_EQ(log, (Log{"A preUpdate", "A event inputRestarted", "A event endOfFrame", "A update", "A draw"}));
   EXPECT_EQ(gl.calls, (Log{"activate 1", "update", "lockFrame", "unlockFrame 1"}));
   EXPECT_EQ(Wind::exitCode(), 5);
 }
@@ -90,9 +91,6 @@ class GameInstallTest : public GameTest {
     TreeFile::install();
     // The start-up windows read their pictures.
     FileName::registerTypes(fileTypeTable, kFileTypeCount);
-    directory = fs::temp_directory_path() /
-                ("game-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(directory);
     databuild::writeDemoData(directory.string());
     previous = fs::current_path();
     fs::current_path(directory);
@@ -100,11 +98,11 @@ class GameInstallTest : public GameTest {
   void TearDown() override {
     Game::remove();
     fs::current_path(previous);
-    fs::remove_all(directory);
     GameTest::TearDown();
   }
 
-  fs::path directory;
+  testsupport::TempDir temp{"game"};
+  fs::path directory = temp.path();
   fs::path previous;
 };
 
@@ -139,9 +137,9 @@ TEST_P(DisplayControlTest, FogAndGammaAreSentOnlyWhenSet) {
 
 INSTANTIATE_TEST_SUITE_P(Options, DisplayControlTest,
                          testing::Values(DisplayCase{"neither", 0.0f, 0.0f, {}},
-                                         DisplayCase{"fog", 0.5f, 0.0f, {"control 2"}},
-                                         DisplayCase{"gamma", 0.0f, 1.2f, {"control 3"}},
-                                         DisplayCase{"both", 0.5f, 1.2f, {"control 2", "control 3"}}),
+                                         DisplayCase{"fog", 0.5f, 0.0f, {"control fog"}},
+                                         DisplayCase{"gamma", 0.0f, 1.2f, {"control gamma"}},
+                                         DisplayCase{"both", 0.5f, 1.2f, {"control fog", "control gamma"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

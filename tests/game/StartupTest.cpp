@@ -14,6 +14,7 @@
 #include "engine/engine/ExitChain.h"
 #include "host/InstanceLock.h"
 #include "platform/win95/WinMain.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -24,9 +25,6 @@ class StartupTest : public testing::Test {
   void SetUp() override {
     // Each test gets its own runtime and config directories, so parallel
     // runs never meet each other's single-instance lock.
-    dir_ = fs::temp_directory_path() / ("startup-" + std::to_string(::getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     // The game mounts its archives from the working directory.
@@ -36,7 +34,6 @@ class StartupTest : public testing::Test {
   }
   void TearDown() override {
     fs::current_path(previousDirectory_);
-    fs::remove_all(dir_);
   }
 
   // Writes a response file (and a headless script when given) and answers "@file".
@@ -50,7 +47,8 @@ class StartupTest : public testing::Test {
     return "@" + (dir_ / "game.rsp").string();
   }
 
-  fs::path dir_;
+  testsupport::TempDir temp_{"startup"};
+  fs::path dir_ = temp_.path();
   fs::path previousDirectory_;
 };
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/SoftCard.h"
+#include "host/accel/SoftCard.h"
 
 namespace {
 

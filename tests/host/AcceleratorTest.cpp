@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/FloatingPoint.h"
-#include "host/SoftCard.h"
+#include "host/accel/SoftCard.h"
 #include "host/headless/HeadlessBackend.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/Accelerator.h"
-#include "host/SoftCard.h"
+#include "host/accel/SoftCard.h"
 
 namespace {
 

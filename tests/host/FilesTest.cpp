@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace {
 
 namespace fsys = std::filesystem;
@@ -15,10 +17,7 @@ namespace fsys = std::filesystem;
 class FilesTest : public testing::Test {
  protected:
   void SetUp() override {
-    base = fsys::temp_directory_path() /
-           ("files-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     root = base / "root";
-    fsys::remove_all(base);
     fsys::create_directories(root / "Mesh" / "Sub");
     fsys::create_directories(root / "dir.iff");
     put("Mesh/Arrow.IFF", "arrow");
@@ -30,7 +29,6 @@ class FilesTest : public testing::Test {
     fsys::create_directories(root.parent_path() / "outside");
     put("../outside/secret.iff", "secret");
   }
-  void TearDown() override { fsys::remove_all(base); }
 
   void put(const std::string& name, const std::string& text) {
     std::ofstream(root / name, std::ios::binary) << text;
@@ -44,7 +42,7 @@ class FilesTest : public testing::Test {
     return got == static_cast<int64_t>(text.size()) ? text : "<short>";
   }
 
-  fsys::path base;  // holds the root and a directory beside it
+  testsupport::TempDir base{"files"};  // holds the root and a directory beside it
   fsys::path root;
 };
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace {
 
 using host::Message;
@@ -216,16 +218,14 @@ class SelectBackendTest : public testing::Test {
 };
 
 TEST_F(SelectBackendTest, HeadlessByNameReadsItsScript) {
-  char path[] = "/tmp/headless-select-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  const testsupport::TempDir directory("headless-select");
+  const std::string file = (directory / "file").string();
+  const char* path = file.c_str();
   std::ofstream(path) << "1 quit 7\n";
   host::BackendSettings settings;
   settings.name = "headless";
   settings.headlessScript = path;
   host::selectBackend(settings);
-  std::remove(path);
   EXPECT_EQ(host::backendError(), "");
   EXPECT_STREQ(host::backend().name(), "headless");
   host::backend().beginPump();
@@ -233,16 +233,14 @@ TEST_F(SelectBackendTest, HeadlessByNameReadsItsScript) {
 }
 
 TEST_F(SelectBackendTest, BrokenScriptLeavesAnError) {
-  char path[] = "/tmp/headless-broken-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  const testsupport::TempDir directory("headless-broken");
+  const std::string file = (directory / "file").string();
+  const char* path = file.c_str();
   std::ofstream(path) << "1 quit 7\n2 jump\n";
   host::BackendSettings settings;
   settings.name = "headless";
   settings.headlessScript = path;
   host::selectBackend(settings);
-  std::remove(path);
   EXPECT_EQ(host::backendError(), std::string("headlessScript ") + path + ":2: bad action");
   EXPECT_STREQ(host::backend().name(), "headless");
 }

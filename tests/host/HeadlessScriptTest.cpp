@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/TempDir.h"
+
 namespace {
 
 using Kind = host::ScriptAction::Kind;
@@ -86,13 +88,11 @@ TEST(HeadlessScriptTest, MissingFileIsAnError) {
 }
 
 TEST(HeadlessScriptTest, LoadsAFile) {
-  char path[] = "/tmp/headless-script-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  const testsupport::TempDir directory("headless-script");
+  const std::string file = (directory / "file").string();
+  const char* path = file.c_str();
   std::ofstream(path) << "3 quit 4\r\n";
   const host::HeadlessScript script = host::HeadlessScript::load(path);
-  std::remove(path);
   ASSERT_EQ(script.error, "");
   ASSERT_EQ(script.actions.size(), 1u);
   EXPECT_EQ(script.actions[0].value, 4);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace {
 
 constexpr const char* kName = "VK: Keldrane Mutex";
@@ -15,14 +17,10 @@ constexpr const char* kName = "VK: Keldrane Mutex";
 class InstanceLockTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/instance-lock-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
     setenv("XDG_RUNTIME_DIR", directory_.c_str(), 1);
   }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
 
-  std::string directory_;
+  testsupport::TempDir directory_{"instance-lock"};
 };
 
 TEST_F(InstanceLockTest, SecondHolderIsToldTheFirstRuns) {
@@ -59,10 +57,10 @@ TEST_F(InstanceLockTest, DifferentNamesDoNotMeet) {
 TEST_F(InstanceLockTest, NameBecomesOneSafeFileInTheRuntimeDirectory) {
   host::InstanceLock lock;
   ASSERT_EQ(lock.acquire(kName), host::InstanceResult::Acquired);
-  EXPECT_TRUE(std::filesystem::exists(directory_ + "/VK__Keldrane_Mutex.lock"));
+  EXPECT_TRUE(std::filesystem::exists(directory_.string() + "/VK__Keldrane_Mutex.lock"));
   host::InstanceLock escape;
   ASSERT_EQ(escape.acquire("../escape"), host::InstanceResult::Acquired);
-  EXPECT_TRUE(std::filesystem::exists(directory_ + "/_.._escape.lock"));
+  EXPECT_TRUE(std::filesystem::exists(directory_.string() + "/_.._escape.lock"));
 }
 
 TEST_F(InstanceLockTest, TemporaryDirectoryServesWithoutARuntimeDirectory) {
@@ -70,11 +68,11 @@ TEST_F(InstanceLockTest, TemporaryDirectoryServesWithoutARuntimeDirectory) {
   setenv("TMPDIR", directory_.c_str(), 1);
   host::InstanceLock lock;
   ASSERT_EQ(lock.acquire(kName), host::InstanceResult::Acquired);
-  EXPECT_TRUE(std::filesystem::exists(directory_ + "/VK__Keldrane_Mutex.lock"));
+  EXPECT_TRUE(std::filesystem::exists(directory_.string() + "/VK__Keldrane_Mutex.lock"));
 }
 
 TEST_F(InstanceLockTest, MissingDirectoryFails) {
-  setenv("XDG_RUNTIME_DIR", (directory_ + "/missing").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (directory_.string() + "/missing").c_str(), 1);
   host::InstanceLock lock;
   EXPECT_EQ(lock.acquire(kName), host::InstanceResult::Failed);
 }

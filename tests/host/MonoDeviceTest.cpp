@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace {
 
 constexpr uint32_t kVersionRequest = 1;
@@ -107,10 +109,9 @@ TEST_F(MonoDeviceTest, TextWithoutNulStopsAtTheBufferEnd) {
 }
 
 TEST(MonoDeviceFileTest, GridGoesToTheFileAfterEachRequest) {
-  char path[] = "/tmp/mono-screen-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  const testsupport::TempDir directory("mono-screen");
+  const std::string file = (directory / "file").string();
+  const char* path = file.c_str();
   setenv("GAME_MONO_SCREEN", path, 1);
   host::MonoDevice* device = host::MonoDevice::open();
   ASSERT_NE(device, nullptr);
@@ -120,7 +121,6 @@ TEST(MonoDeviceFileTest, GridGoesToTheFileAfterEachRequest) {
   std::ifstream in(path);
   std::stringstream contents;
   contents << in.rdbuf();
-  unlink(path);
   const std::string screen = contents.str();
   EXPECT_EQ(screen.substr(0, 8), "on file\n");
   EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), host::MonoDevice::kRows);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace {
 
 constexpr const char* kGameKey = "SOFTWARE\\Halvard Systems\\Velmorin Keldrane";
@@ -130,22 +132,18 @@ TEST_F(RegistryMemoryTest, MissingValueAndBadWritesFail) {
 class RegistryFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/registry-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
     setenv("XDG_CONFIG_HOME", directory_.c_str(), 1);
     host::registryUseMemory(false);
   }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
 
-  std::string file() const { return directory_ + "/keldrane/registry.ini"; }
+  std::string file() const { return directory_.string() + "/keldrane/registry.ini"; }
   void writeFile(const std::string& text) {
-    std::filesystem::create_directories(directory_ + "/keldrane");
+    std::filesystem::create_directories(directory_ / "keldrane");
     std::ofstream(file(), std::ios::binary) << text;
     host::registryUseMemory(false);  // read it afresh
   }
 
-  std::string directory_;
+  testsupport::TempDir directory_{"registry"};
 };
 
 TEST_F(RegistryFileTest, ValuesSurviveAReload) {
@@ -170,7 +168,7 @@ TEST_F(RegistryFileTest, HomeConfigServesWithoutXdgConfigHome) {
   setenv("HOME", directory_.c_str(), 1);
   host::registryUseMemory(false);
   host::registryClose(host::registryCreate(kMachine, kGameKey));
-  EXPECT_TRUE(std::filesystem::exists(directory_ + "/.config/keldrane/registry.ini"));
+  EXPECT_TRUE(std::filesystem::exists(directory_.string() + "/.config/keldrane/registry.ini"));
 }
 
 TEST_F(RegistryFileTest, BrokenLinesAreSkipped) {
@@ -203,7 +201,7 @@ TEST_F(RegistryFileTest, BrokenLinesAreSkipped) {
 
 TEST_F(RegistryFileTest, UnwritableFileFailsAndKeepsNothing) {
   // A plain file where the configuration folder should be.
-  std::ofstream(directory_ + "/keldrane") << "in the way";
+  std::ofstream(directory_.string() + "/keldrane") << "in the way";
   host::registryUseMemory(false);
   EXPECT_EQ(host::registryCreate(kMachine, kGameKey), nullptr);
   EXPECT_EQ(host::registryOpen(kMachine, kGameKey), nullptr);

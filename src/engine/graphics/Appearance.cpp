@@ -7,7 +7,7 @@
 #include "engine/engine/Reporters.h"
 #include "engine/engine/StrDup.h"
 #include "engine/graphics/ExtentTree.h"
-#include "platform/win95/FileName.h"
+#include "engine/engine/FileName.h"
 
 Appearance* Appearance::cache = nullptr;
 

@@ -14,10 +14,9 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Palette.h"
 #include "engine/ui/IoWinManager.h"
-#include "game/Game.h"
 #include "host/Backend.h"
 #include "host/Library.h"
-#include "host/SoftCard.h"
+#include "host/accel/SoftCard.h"
 #include "host/headless/HeadlessBackend.h"
 #include "platform/win95/Mouse.h"
 #include "platform/win95/RegistryKey.h"
@@ -53,6 +52,7 @@ struct Binding {
   // The accelerator the plug-in drives; made with the first GL, ended with
   // the plug-in.
   host::Accelerator* card = nullptr;
+  GL::ResizeHook resizeHook = nullptr;
 };
 
 constinit Binding binding;
@@ -239,7 +239,7 @@ void GL::resize(int32_t width, int32_t height, int32_t depth, bool force) {
 
   Mouse::resetClip();
   if (binding.clipTop) *binding.clipTop = ClipRect{0, 0, width - 1, height - 1, 1};
-  Game::resize(oldWidth, oldHeight, oldDepth, width, height, depth);
+  if (binding.resizeHook) binding.resizeHook(oldWidth, oldHeight, oldDepth, width, height, depth);
   IoWinManager::resize(oldWidth, oldHeight, oldDepth, width, height, depth);
 }
 
@@ -308,6 +308,10 @@ void GL::popClip() {
 
 const ClipRect* GL::clipRect() {
   return binding.clipTop;
+}
+
+void GL::setResizeHook(ResizeHook hook) {
+  binding.resizeHook = hook;
 }
 
 void GL::setTestPlugin(const PluginEntries* entries) {

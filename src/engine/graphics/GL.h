@@ -350,6 +350,12 @@ class GL {
   static void unlock();
   // Re-creates the GL when the card number changes.
   static void selectCard(int32_t major, int32_t minor);
+  // What resize tells the game of a display change, before the window stack
+  // hears of it (old mode, then new); the program's entry installs it. Null:
+  // nobody above the engine listens.
+  using ResizeHook = void (*)(int32_t oldWidth, int32_t oldHeight, int32_t oldDepth, int32_t newWidth,
+                              int32_t newHeight, int32_t newDepth);
+  static void setResizeHook(ResizeHook hook);
 
   // The clip stack: the plug-in reads the top record through the pointer it
   // was given, so a push or pop applies to the very next drawing call.

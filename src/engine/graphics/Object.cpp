@@ -2,12 +2,12 @@
 
 #include "engine/engine/Iff.h"
 #include "engine/engine/MemoryManager.h"
+#include "engine/engine/Reporters.h"
 #include "engine/engine/StrDup.h"
 #include "engine/engine/WatchPointer.h"
 #include "engine/graphics/Appearance.h"
 #include "engine/graphics/ExtentTree.h"
 #include "engine/graphics/Light.h"
-#include "game/flight/Control.h"
 
 uint32_t Object::nextId = 1;
 
@@ -87,6 +87,21 @@ SceneObjectLoader createSceneObject(uint32_t tag) {
 
 SceneObjectLoader Object::create(uint32_t tag) { return createSceneObject(tag); }
 
+namespace {
+
+constinit const Object::ControlHooks* controlHooks = nullptr;
+
+// Only a made Control can be handed to an object, and making one installs
+// the hooks: their absence is a fault of the program.
+const Object::ControlHooks* hooks() {
+  if (controlHooks == nullptr) Fatal("PB: Object - a controller without its control hooks\n");
+  return controlHooks;
+}
+
+}  // namespace
+
+void Object::setControlHooks(const ControlHooks* newHooks) { controlHooks = newHooks; }
+
 Object::Object(int32_t objectType, const char* appearanceName, Control* newController, uint32_t objectId)
     : type(objectType), id(objectId), local(&world) {
   if (id == 0) id = nextId++;
@@ -100,7 +115,7 @@ Object::~Object() {
   detach();
   Appearance::release(appearance);
   appearance = nullptr;
-  delete controller;
+  if (controller != nullptr) hooks()->destroy(controller);
   controller = nullptr;
   MemoryManager::free(name);
   name = nullptr;
@@ -167,7 +182,7 @@ void Object::save(Iff& iff, bool asChunk) {
   float values[12];
   local->copyTo(values);
   iff.insertChunkData(values, Iff::kTransformSize);
-  if (controller != nullptr) controller->save(iff);
+  if (controller != nullptr) hooks()->save(controller, iff);
 }
 
 bool Object::load(Iff& iff, bool asChunk) {
@@ -195,13 +210,13 @@ void Object::setAppearanceByName(const char* appearanceName, float scale) {
 
 void Object::setControl(Control* newController) {
   if (newController == controller) return;
-  delete controller;
+  if (controller != nullptr) hooks()->destroy(controller);
   controller = newController;
-  if (controller != nullptr) controller->SetOwner(this);
+  if (controller != nullptr) hooks()->setOwner(controller, this);
 }
 
 void Object::notifyControl(float value) {
-  if (controller != nullptr) controller->think(value);
+  if (controller != nullptr) hooks()->think(controller, value);
 }
 
 bool Object::unlinkChild(Object* child) {

@@ -81,6 +81,17 @@ class Object {
   void setAppearanceByName(const char* name, float scale);
   // Destroys the old controller and binds the new one (SetOwner).
   void setControl(Control* controller);
+  // The controller is a flight Control, which lives above the engine: the
+  // object reaches it only through these hooks. The Control class installs
+  // them when a control is made, so an object that holds a controller always
+  // has them.
+  struct ControlHooks {
+    void (*destroy)(Control* control);
+    void (*setOwner)(Control* control, Object* owner);
+    void (*think)(Control* control, float value);
+    void (*save)(Control* control, Iff& iff);
+  };
+  static void setControlHooks(const ControlHooks* hooks);
   void notifyControl(float value);
 
   void addChild(Object* child, bool renderWithParent);

@@ -7,7 +7,7 @@
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Reporters.h"
 #include "engine/engine/StrDup.h"
-#include "platform/win95/FileName.h"
+#include "engine/engine/FileName.h"
 
 Palette* Palette::namedList = nullptr;
 Palette* Palette::unnamedList = nullptr;

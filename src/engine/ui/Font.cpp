@@ -11,7 +11,7 @@
 #include "engine/graphics/GL.h"
 #include "engine/graphics/Palette.h"
 #include "engine/ui/String.h"
-#include "platform/win95/FileName.h"
+#include "engine/engine/FileName.h"
 
 namespace {
 

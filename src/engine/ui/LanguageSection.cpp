@@ -10,7 +10,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/LanguageManager.h"
 #include "engine/ui/String.h"
-#include "platform/win95/FileName.h"
+#include "engine/engine/FileName.h"
 
 namespace {
 

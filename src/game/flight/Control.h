@@ -2,7 +2,9 @@
 // the AI, script cameras). A scene object owns at most one control and binds
 // it with Object::setControl, which calls SetOwner once; Object::notifyControl
 // passes each world step's think on. Derived controls keep these operations
-// in this order and append their own.
+// in this order and append their own. The scene code lies below the game
+// and reaches a control through Object's control hooks, which the first
+// control made installs.
 #pragma once
 
 class ControlMessageQueue;
@@ -11,7 +13,7 @@ class Object;
 
 class Control {
  public:
-  explicit Control(Object* initialOwner = nullptr) : owner(initialOwner) {}
+  explicit Control(Object* initialOwner = nullptr);
   virtual ~Control() {
     owner = nullptr;
     inputQueue = nullptr;

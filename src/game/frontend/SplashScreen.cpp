@@ -9,7 +9,7 @@
 #include "engine/ui/IoWinEvent.h"
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
-#include "platform/win95/FileName.h"
+#include "engine/engine/FileName.h"
 
 int32_t SplashScreen::killCounter = 0;
 

@@ -6,7 +6,7 @@
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Reporters.h"
 #include "engine/ui/IoWinEvent.h"
-#include "platform/win95/FileName.h"
+#include "engine/engine/FileName.h"
 
 namespace {
 

@@ -111,6 +111,8 @@ bool startUp(void* instance, const char* commandLine) {
   readEngineOptions();
   DebugPage::install();
   os::install();
+  // The game hears of every display change, the first one included.
+  GL::setResizeHook(Game::resize);
   // The rasterizer plug-in opens the window through the host.
   GL::setup();
   Game::init();

@@ -17,6 +17,7 @@
 #include "engine/engine/Reporters.h"
 #include "platform/win95/FileStreamer.h"
 #include "platform/win95/TreeFile.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -685,11 +686,6 @@ class IffFileTest : public IffTest {
  protected:
   void SetUp() override {
     IffTest::SetUp();
-    // One directory per build and test, shared with the copy of the test
-    // that a death test runs (which ends without TearDown).
-    directory = std::filesystem::temp_directory_path() /
-                ("iff_test_" + std::to_string(std::hash<std::string>()(GAME_BINARY_DIR)) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(directory / "Mesh");
     std::filesystem::current_path(directory);
     FileStreamer::install();
@@ -699,7 +695,6 @@ class IffFileTest : public IffTest {
   void TearDown() override {
     ExitChain::exit();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
-    std::filesystem::remove_all(directory);
     IffTest::TearDown();
   }
   std::vector<std::string> filesHere() const {
@@ -710,7 +705,8 @@ class IffFileTest : public IffTest {
     return names;
   }
 
-  std::filesystem::path directory;
+  testsupport::TempDir temp{"iff"};
+  std::filesystem::path directory = temp.path();
 };
 
 TEST_F(IffFileTest, OpensAFileFromTheSearchDirectory) {

@@ -1,7 +1,6 @@
 #include "engine/engine/MemoryManager.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -15,6 +14,7 @@
 
 #include "engine/engine/HeapPassthrough.h"
 #include "engine/engine/PrivateHeap.h"
+#include "host/ProcessLimits.h"
 
 namespace {
 
@@ -225,14 +225,7 @@ TEST_F(MemoryManagerDeathTest, PositionalNewInAFullHeapIsFatal) {
 
 void installUnderTightAddressLimit() {
   // Little more address space than the process already holds.
-  long pages = 0;
-  if (FILE* status = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(status, "%ld", &pages) != 1) pages = 0;
-    std::fclose(status);
-  }
-  const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + 4 * kMegabyte;
-  const rlimit tight{limit, limit};
-  setrlimit(RLIMIT_AS, &tight);
+  host::limitAddressSpace(4 * kMegabyte);
   MemoryManager::install();
 }
 

@@ -9,7 +9,7 @@
 #include "databuild/TreWriter.h"
 #include "engine/engine/CommandLine.h"
 #include "engine/engine/MemoryManager.h"
-#include "platform/win95/DataFileFixture.h"
+#include "support/DataFileFixture.h"
 #include "platform/win95/TreeFile.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "databuild/BitmapWriter.h"
 #include "databuild/DemoGraphics.h"
 #include "databuild/PaletteWriter.h"
-#include "engine/graphics/GraphicsFixture.h"
+#include "support/GraphicsFixture.h"
 #include "engine/engine/Reporters.h"
 #include "engine/graphics/Palette.h"
 

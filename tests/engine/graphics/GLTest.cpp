@@ -15,7 +15,7 @@
 #include "engine/engine/PerThreadData.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Palette.h"
-#include "engine/graphics/RecordingGl.h"
+#include "support/RecordingGl.h"
 #include "host/DebugOutput.h"
 #include "host/Registry.h"
 

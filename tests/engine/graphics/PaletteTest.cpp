@@ -7,7 +7,7 @@
 #include "databuild/BitmapWriter.h"
 #include "databuild/PaletteWriter.h"
 #include "engine/graphics/Bitmap.h"
-#include "engine/graphics/GraphicsFixture.h"
+#include "support/GraphicsFixture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "databuild/DemoData.h"
 #include "engine/graphics/Bitmap.h"
-#include "engine/graphics/RecordingGl.h"
+#include "support/RecordingGl.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/LanguageFixture.h"
+#include "support/LanguageFixture.h"
 #include "engine/ui/LanguageSection.h"
 #include "engine/ui/String.h"
 

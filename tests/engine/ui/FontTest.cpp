@@ -14,9 +14,9 @@
 #include "engine/engine/Reporters.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Palette.h"
-#include "engine/graphics/RecordingGl.h"
+#include "support/RecordingGl.h"
 #include "engine/ui/Fontman.h"
-#include "engine/ui/LanguageFixture.h"
+#include "support/LanguageFixture.h"
 #include "engine/ui/LanguageSection.h"
 #include "engine/ui/String.h"
 

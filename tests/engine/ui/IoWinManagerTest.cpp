@@ -8,19 +8,20 @@
 #include <vector>
 
 #include "databuild/DemoData.h"
-#include "engine/graphics/RecordingGl.h"
+#include "support/RecordingGl.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/LanguageManager.h"
 #include "host/Time.h"
 #include "platform/win95/Clock.h"
-#include "platform/win95/FileName.h"
+#include "engine/engine/FileName.h"
 #include "platform/win95/FileStreamer.h"
 #include "platform/win95/TreeFile.h"
 #include "engine/engine/ExitChain.h"
 #include "engine/engine/MemoryManager.h"
 #include "host/Backend.h"
 #include "platform/win95/Wind.h"
-#include "engine/ui/TestWindow.h"
+#include "support/TempDir.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -63,18 +64,18 @@ TEST_P(RoutingTest, TopWindowsAnswerDecidesWhoSeesTheEvent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, RoutingTest,
-    testing::Values(RoutingCase{"pass", IWR_PASS, {"A event 3", "B event 3", "C event 3"}},
-                    RoutingCase{"handled", IWR_HANDLED, {"A event 3"}},
-                    RoutingCase{"deleteAndPass", IWR_DELETE_PASS, {"A event 3", "A deleted", "B event 3", "C event 3"}},
-                    RoutingCase{"deleteAndStop", IWR_DELETE_STOP, {"A event 3", "A deleted"}},
-                    RoutingCase{"otherValueStops", static_cast<IoWinResult>(7), {"A event 3"}}),
+    testing::Values(RoutingCase{"pass", IWR_PASS, {"A event endOfFrame", "B event endOfFrame", "C event endOfFrame"}},
+                    RoutingCase{"handled", IWR_HANDLED, {"A event endOfFrame"}},
+                    RoutingCase{"deleteAndPass", IWR_DELETE_PASS, {"A event endOfFrame", "A deleted", "B event endOfFrame", "C event endOfFrame"}},
+                    RoutingCase{"deleteAndStop", IWR_DELETE_STOP, {"A event endOfFrame", "A deleted"}},
+                    RoutingCase{"otherValueStops", static_cast<IoWinResult>(7), {"A event endOfFrame"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IoWinManagerTest, EventsArriveInPostingOrderBeforeTheEndOfFrame) {
   auto windows = stack({"A"});
   IoWinManager::postEvent(IWE_KEY_DOWN)->code = 30;
   IoWinManager::postEvent(IWE_KEY_UP)->code = 30;
-  EXPECT_EQ(dispatch(), (Log{"A event 4", "A event 5", "A event 3"}));
+  EXPECT_EQ(dispatch(), (Log{"A event keyDown", "A event keyUp", "A event endOfFrame"}));
 }
 
 TEST_F(IoWinManagerTest, PostedEventCarriesTheCursorPosition) {
@@ -95,15 +96,15 @@ TEST_F(IoWinManagerTest, EventPostedByAHandlerWaitsForTheNextFrame) {
     posted = true;
   };
   IoWinManager::postEvent(IWE_KEY_DOWN);
-  EXPECT_EQ(dispatch(), (Log{"A event 4", "A event 3"}));
-  EXPECT_EQ(dispatch(), (Log{"A event 7", "A event 3"}));
+  EXPECT_EQ(dispatch(), (Log{"A event keyDown", "A event endOfFrame"}));
+  EXPECT_EQ(dispatch(), (Log{"A event character", "A event endOfFrame"}));
   EXPECT_EQ(windows[0]->codes, (std::vector<int32_t>{0, 0, 'x', 0}));
 }
 
 TEST_F(IoWinManagerTest, CharacterMessagesBecomeCharacterEvents) {
   auto windows = stack({"A"});
   Wind::windowProc({host::MessageType::Char, 'q', 0, 0});
-  EXPECT_EQ(dispatch(), (Log{"A event 7", "A event 3"}));
+  EXPECT_EQ(dispatch(), (Log{"A event character", "A event endOfFrame"}));
   EXPECT_EQ(windows[0]->codes, (std::vector<int32_t>{'q', 0}));
 }
 
@@ -127,10 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, CaptureTest,
     testing::Values(
         // Passed on: the capture sees it a second time on its way down.
-        CaptureCase{"pass", IWR_PASS, {"K event 3", "A event 3", "K event 3", "B event 3"}},
-        CaptureCase{"handled", IWR_HANDLED, {"K event 3"}},
-        CaptureCase{"deleteAndPass", IWR_DELETE_PASS, {"K event 3", "K deleted", "A event 3", "B event 3"}},
-        CaptureCase{"deleteAndStop", IWR_DELETE_STOP, {"K event 3", "K deleted"}}),
+        CaptureCase{"pass", IWR_PASS, {"K event endOfFrame", "A event endOfFrame", "K event endOfFrame", "B event endOfFrame"}},
+        CaptureCase{"handled", IWR_HANDLED, {"K event endOfFrame"}},
+        CaptureCase{"deleteAndPass", IWR_DELETE_PASS, {"K event endOfFrame", "K deleted", "A event endOfFrame", "B event endOfFrame"}},
+        CaptureCase{"deleteAndStop", IWR_DELETE_STOP, {"K event endOfFrame", "K deleted"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IoWinManagerTest, CaptureIsOneSlotRestoredByItsHolder) {
@@ -150,7 +151,7 @@ TEST_F(IoWinManagerTest, CaptureThatHandsItOnWhileAskingForDeletionIsTheOneDelet
   IoWinManager::setCapture(holder);
   holder->onEvent = [&] { IoWinManager::releaseCapture(holder, windows[1]); };
   holder->eventResult = IWR_DELETE_PASS;
-  EXPECT_EQ(dispatch(), (Log{"K event 3", "K deleted", "A event 3", "B event 3"}));
+  EXPECT_EQ(dispatch(), (Log{"K event endOfFrame", "K deleted", "A event endOfFrame", "B event endOfFrame"}));
   EXPECT_EQ(IoWinManager::capture(), windows[1]);
 }
 
@@ -204,7 +205,7 @@ TEST_F(IoWinManagerTest, WindowPushedByAHandlerIsNotOfferedThatEvent) {
   windows[0]->onEvent = [&] {
     if (log.size() == 1) IoWinManager::push(TestWindow::make("N", log));
   };
-  EXPECT_EQ(dispatch(), (Log{"A event 3"}));
+  EXPECT_EQ(dispatch(), (Log{"A event endOfFrame"}));
 }
 
 TEST_F(IoWinManagerTest, EmptyStackEndsTheGame) {
@@ -232,7 +233,7 @@ TEST_F(IoWinManagerTest, UnlinkedWindowIsOffTheStackAndOwnedByTheCaller) {
   EXPECT_EQ(IoWinManager::capture(), nullptr);
   EXPECT_EQ(windows[1]->getNext(), nullptr);
   EXPECT_EQ(windows[0]->getNext(), windows[2]);
-  EXPECT_EQ(dispatch(), (Log{"A event 3", "C event 3"}));
+  EXPECT_EQ(dispatch(), (Log{"A event endOfFrame", "C event endOfFrame"}));
   IoWinManager::unlink(windows[1]);  // not there: nothing
   delete windows[1];
 }
@@ -242,13 +243,13 @@ TEST_F(IoWinManagerTest, UnlinkedWindowIsOffTheStackAndOwnedByTheCaller) {
 TEST_F(IoWinManagerTest, HandlerDeletingTheWindowBelowDuringDelivery) {
   auto windows = stack({"C", "B", "A"});
   windows[0]->onEvent = [&] { delete windows[1]; };
-  EXPECT_EQ(dispatch(), (Log{"A event 3", "B deleted", "C event 3"}));
+  EXPECT_EQ(dispatch(), (Log{"A event endOfFrame", "B deleted", "C event endOfFrame"}));
 }
 
 TEST_F(IoWinManagerTest, HandlerUnlinkingTheWindowBelowDuringDelivery) {
   auto windows = stack({"C", "B", "A"});
   windows[0]->onEvent = [&] { IoWinManager::unlink(windows[1]); };
-  EXPECT_EQ(dispatch(), (Log{"A event 3", "C event 3"}));
+  EXPECT_EQ(dispatch(), (Log{"A event endOfFrame", "C event endOfFrame"}));
   delete windows[1];
 }
 
@@ -257,7 +258,7 @@ TEST_F(IoWinManagerTest, HandlerDeletingItsOwnWindowDuringDelivery) {
   windows[0]->onEvent = [&] { delete windows[0]; };
   // Its answer asks for deletion too: it is not deleted twice.
   windows[0]->eventResult = IWR_DELETE_PASS;
-  EXPECT_EQ(dispatch(), (Log{"A event 3", "A deleted", "B event 3"}));
+  EXPECT_EQ(dispatch(), (Log{"A event endOfFrame", "A deleted", "B event endOfFrame"}));
 }
 
 TEST_F(IoWinManagerTest, CaptureDeletingItselfDuringDelivery) {
@@ -266,7 +267,7 @@ TEST_F(IoWinManagerTest, CaptureDeletingItselfDuringDelivery) {
   IoWinManager::setCapture(holder);
   holder->onEvent = [&] { delete holder; };
   holder->eventResult = IWR_DELETE_PASS;
-  EXPECT_EQ(dispatch(), (Log{"K event 3", "K deleted", "A event 3"}));
+  EXPECT_EQ(dispatch(), (Log{"K event endOfFrame", "K deleted", "A event endOfFrame"}));
   EXPECT_EQ(IoWinManager::capture(), nullptr);
 }
 
@@ -320,7 +321,7 @@ TEST_P(ShutdownTest, EveryWindowSeesOneShutdownEvent) {
   IoWinManager::remove();
   Log expected;
   for (const char* name : {"A", "B", "C"}) {
-    expected.push_back(std::string(name) + " event 12");
+    expected.push_back(std::string(name) + " event shutdown");
     if (GetParam().deleted) expected.push_back(std::string(name) + " deleted");
   }
   EXPECT_EQ(log, expected);
@@ -347,7 +348,7 @@ TEST_F(IoWinManagerTest, ExitChainRemovesTheStack) {
   stack({"A"})[0]->eventResult = IWR_DELETE_STOP;
   log.clear();
   ExitChain::exit();
-  EXPECT_EQ(log, (Log{"A event 12", "A deleted"}));
+  EXPECT_EQ(log, (Log{"A event shutdown", "A deleted"}));
 }
 
 TEST_F(IoWinManagerTest, SecondInstallDoesNothing) {
@@ -380,9 +381,6 @@ class TooltipFixture : public IoWinManagerTest {
     FileStreamer::install();
     TreeFile::install();
     FileName::registerTypes(fileTypeTable, kFileTypeCount);
-    directory = std::filesystem::temp_directory_path() /
-                ("tooltip-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(directory);
     databuild::writeDemoData(directory.string());
     TreeFile::addArchive((directory / "data.tre").c_str(), 0);
     TreeFile::addArchive((directory / "speech.tre").c_str(), 0);
@@ -390,10 +388,7 @@ class TooltipFixture : public IoWinManagerTest {
     Clock::install(32.0f, 4.0f);
     font = LanguageManager::getFont("ansi08", 255, 255, 255);
   }
-  void TearDown() override {
-    IoWinManagerTest::TearDown();
-    std::filesystem::remove_all(directory);
-  }
+  void TearDown() override { IoWinManagerTest::TearDown(); }
 
   // What the font draws for the text at (x, y).
   std::vector<std::string> drawing(int32_t x, int32_t y) {
@@ -404,7 +399,8 @@ class TooltipFixture : public IoWinManagerTest {
 
   static constexpr const char* kText = "tip";
   RecordingGl gl;
-  std::filesystem::path directory;
+  testsupport::TempDir temp{"tooltip"};
+  std::filesystem::path directory = temp.path();
   Font* font = nullptr;
 };
 

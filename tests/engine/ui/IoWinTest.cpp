@@ -7,7 +7,7 @@
 
 #include "engine/engine/WatchPointer.h"
 #include "engine/ui/IoWinManager.h"
-#include "engine/ui/TestWindow.h"
+#include "support/TestWindow.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/ui/String.h"
-#include "engine/ui/LanguageFixture.h"
+#include "support/LanguageFixture.h"
 
 namespace {
 

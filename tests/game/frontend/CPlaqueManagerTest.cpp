@@ -11,7 +11,7 @@
 #include "host/Time.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/Wind.h"
-#include "TestSupport.h"
+#include "support/Headless.h"
 
 namespace {
 

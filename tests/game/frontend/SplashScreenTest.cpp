@@ -6,7 +6,7 @@
 #include <string>
 
 #include "databuild/DemoGraphics.h"
-#include "engine/graphics/GraphicsFixture.h"
+#include "support/GraphicsFixture.h"
 #include "engine/ui/IoWinEvent.h"
 #include "engine/ui/IoWinManager.h"
 #include "host/Backend.h"

@@ -5,7 +5,7 @@
 #include "host/Backend.h"
 #include "host/Time.h"
 #include "platform/win95/Wind.h"
-#include "TestSupport.h"
+#include "support/Headless.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "InputFixture.h"
+#include "support/InputFixture.h"
 #include "engine/engine/Options.h"
 #include "host/Time.h"
 #include "platform/win95/Clock.h"

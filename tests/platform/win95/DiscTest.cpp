@@ -5,7 +5,7 @@
 
 #include "databuild/DiscMarker.h"
 #include "databuild/TreWriter.h"
-#include "platform/win95/DataFileFixture.h"
+#include "support/DataFileFixture.h"
 #include "platform/win95/TreeFile.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/Thread.h"
-#include "platform/win95/DataFileFixture.h"
+#include "support/DataFileFixture.h"
 
 namespace {
 

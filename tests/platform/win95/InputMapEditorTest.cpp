@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "InputFixture.h"
+#include "support/InputFixture.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <tuple>
 #include <vector>
 
-#include "DataFileFixture.h"
+#include "support/DataFileFixture.h"
 #include "databuild/IffWriter.h"
 #include "databuild/InputMapWriter.h"
 #include "engine/ui/IoWinEvent.h"
-#include "platform/win95/FileName.h"
+#include "engine/engine/FileName.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "InputFixture.h"
+#include "support/InputFixture.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/GL.h"
 #include "engine/graphics/Palette.h"
-#include "engine/graphics/RecordingGl.h"
+#include "support/RecordingGl.h"
 
 namespace {
 

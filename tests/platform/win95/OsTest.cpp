@@ -13,7 +13,7 @@
 #include "host/FloatingPoint.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/Wind.h"
-#include "TestSupport.h"
+#include "support/Headless.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GAME_ADDRESS_SANITIZER 1

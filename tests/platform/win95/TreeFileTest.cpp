@@ -8,8 +8,8 @@
 #include "databuild/ByteOrder.h"
 #include "databuild/TreWriter.h"
 #include "engine/engine/Crc.h"
-#include "platform/win95/DataFileFixture.h"
-#include "platform/win95/FileName.h"
+#include "support/DataFileFixture.h"
+#include "engine/engine/FileName.h"
 
 namespace {
 

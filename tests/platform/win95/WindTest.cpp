@@ -13,7 +13,7 @@
 #include "host/headless/HeadlessBackend.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/Os.h"
-#include "TestSupport.h"
+#include "support/Headless.h"
 
 namespace {
 

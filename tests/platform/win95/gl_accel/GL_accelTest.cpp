@@ -20,6 +20,7 @@
 #include "host/Backend.h"
 #include "host/Library.h"
 #include "host/headless/HeadlessBackend.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -59,14 +60,10 @@ class GL_accelTest : public testing::Test {
     // Black, red, green, blue, white.
     const uint8_t rgb[] = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
     palette = Palette::create(5, rgb);
-    directory = fs::temp_directory_path() /
-                ("gl-accel-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(directory);
   }
   void TearDown() override {
     delete bitmap;
     ExitChain::exit();
-    fs::remove_all(directory);
   }
 
   host::HeadlessBackend& headless() { return static_cast<host::HeadlessBackend&>(host::backend()); }
@@ -99,7 +96,8 @@ class GL_accelTest : public testing::Test {
 
   Palette* palette = nullptr;
   Bitmap* bitmap = nullptr;
-  fs::path directory;
+  testsupport::TempDir temp{"gl-accel"};
+  fs::path directory = temp.path();
 };
 
 TEST_F(GL_accelTest, OnlyTheThreeEntriesAreVisible) {

@@ -9,8 +9,8 @@
 #include "databuild/IffWriter.h"
 #include "databuild/LanguageWriter.h"
 #include "engine/ui/LanguageManager.h"
-#include "platform/win95/DataFileFixture.h"
-#include "platform/win95/FileName.h"
+#include "support/DataFileFixture.h"
+#include "engine/engine/FileName.h"
 
 class LanguageFixture : public DataFileFixture {
  protected:

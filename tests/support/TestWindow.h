@@ -1,5 +1,5 @@
 // A window for the window-stack tests: it writes every call into a shared
-// log ("A event 4", "B update", "C deleted") and answers what the test set.
+// log ("A event keyDown", "B update", "C deleted") and answers what the test set.
 // Hooks run inside the call, before the answer, and may delete the window.
 // WindowStackTest is their fixture: the window stack installed on the
 // headless backend, and the log.
@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "support/Headless.h"
 #include "engine/engine/MemoryManager.h"
 #include "engine/ui/IoWin.h"
 #include "engine/ui/IoWinEvent.h"
 #include "engine/ui/IoWinManager.h"
+
+// The name a log line gives an event type ("keyDown"); unknown types by number.
+std::string eventName(int32_t type);
 
 class TestWindow : public IoWin {
  public:
@@ -31,7 +34,7 @@ class TestWindow : public IoWin {
     return answer(onPreUpdate, preUpdateResult);
   }
   IoWinResult processEvent(IoWinEvent* event) override {
-    log.push_back(std::string(getName()) + " event " + std::to_string(event->type));
+    log.push_back(std::string(getName()) + " event " + eventName(event->type));
     codes.push_back(event->code);
     return answer(onEvent, eventResult);
   }

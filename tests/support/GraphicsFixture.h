@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/engine/Iff.h"
-#include "engine/graphics/RecordingGl.h"
-#include "platform/win95/DataFileFixture.h"
-#include "platform/win95/FileName.h"
+#include "support/RecordingGl.h"
+#include "support/DataFileFixture.h"
+#include "engine/engine/FileName.h"
 
 class GraphicsFixture : public DataFileFixture {
  protected:

@@ -25,7 +25,7 @@
 //   drawCircle X Y R PIXEL   drawImage W H X Y FLAGS   setClearColor PIXEL
 //   begin3d DEPTH X0 Y0 X1 Y1   end3d   lockFrame   unlockFrame FLIP   update
 //   setCamera   setTransform   setLights COUNT   pushVertices COUNT   popVertices
-//   drawFaces COUNT   drawPolygons COUNT   control CODE   screenShot NAME   ...
+//   drawFaces COUNT   drawPolygons COUNT   control NAME (fog, gamma, ...)   screenShot NAME   ...
 // drawLine, drawRect, drawCircle and drawImage are recorded, not drawn; a
 // test of the base bodies calls them qualified (gl.GL::drawLine(...)) and
 // reads the putPixel lines.
@@ -281,7 +281,10 @@ class RecordingGl : public GL {
     record("drawPolygons " + std::to_string(polygonCount));
   }
   bool control(GLControlCode code, void*) override {
-    record("control " + std::to_string(int(code)));
+    static const char* const kNames[] = {"?", "sprite", "fog", "gamma", "wash", "writeAlpha", "rectWash", "probe"};
+    const int index = int(code);
+    record(std::string("control ") +
+           (index > 0 && index < int(sizeof(kNames) / sizeof(kNames[0])) ? kNames[index] : std::to_string(index).c_str()));
     return false;
   }
 

@@ -1,4 +1,4 @@
-#include "platform/win95/FileName.h"
+#include "engine/engine/FileName.h"
 
 #include <cstdio>
 #include <cstring>

@@ -21,7 +21,7 @@
 #include "platform/win95/Dinput.h"
 #include "platform/win95/Mouse.h"
 #include "platform/win95/Wind.h"
-#include "TestSupport.h"
+#include "support/Headless.h"
 
 struct SeenEvent {
   int32_t type;

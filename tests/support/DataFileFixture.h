@@ -1,6 +1,6 @@
 // A test with the data-file layer running: the heap, the main thread's
 // PerThreadData, the file streamer and the tree-file system, and a fresh
-// directory for the fixtures that the data builder writes. Each test runs
+// directory of its own for the fixtures that the data builder writes. Each test runs
 // in its own process, so the one-time installs are fresh too.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "engine/engine/PerThreadData.h"
 #include "platform/win95/FileStreamer.h"
 #include "platform/win95/TreeFile.h"
+#include "support/TempDir.h"
 
 class DataFileFixture : public testing::Test {
  protected:
@@ -25,16 +26,8 @@ class DataFileFixture : public testing::Test {
     PerThreadData::create();
     FileStreamer::install();
     TreeFile::install();
-    directory = std::filesystem::temp_directory_path() /
-                ("datafiles-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-                 "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
   }
-  void TearDown() override {
-    ExitChain::exit();
-    std::filesystem::remove_all(directory);
-  }
+  void TearDown() override { ExitChain::exit(); }
 
   // The full path of a file in the fixture directory.
   std::string at(const std::string& name) const { return (directory / name).string(); }
@@ -54,5 +47,6 @@ class DataFileFixture : public testing::Test {
     return bytes;
   }
 
-  std::filesystem::path directory;
+  testsupport::TempDir temp{"datafiles"};
+  std::filesystem::path directory = temp.path();
 };

@@ -1,4 +1,4 @@
-#include "host/SoftCard.h"
+#include "host/accel/SoftCard.h"
 
 #include <algorithm>
 #include <bit>
