@@ -34,6 +34,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "host/Display.h"
+
 namespace host {
 
 // One corner of a point, line or triangle.
@@ -81,7 +83,7 @@ struct CardSettings {
 
 constexpr int32_t kFogTableSize = 64;
 using FogTable = std::array<uint8_t, kFogTableSize>;
-using GammaRamp = std::array<uint8_t, 256>;
+// GammaRamp comes from host/Display.h, where frames are shown.
 
 // The w that fog table entry `index` stands for: four entries per octave
 // from w = 1 (entry 0) to w = 52428.8 (entry 63). Between entries the fog

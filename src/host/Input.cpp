@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/Backend.h"
+#include "host/Platform.h"
 #include "host/Time.h"
 
 namespace host {
@@ -20,7 +20,7 @@ int32_t axisOfOffset(uint32_t offset) {
 
 }  // namespace
 
-Input& input() { return backend().input(); }
+Input& input() { return platform().input(); }
 
 bool Input::injected(InputDevice device, InputCall call, int32_t* result) {
   auto found = injectedResults_.find({index(device), static_cast<int32_t>(call)});

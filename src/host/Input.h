@@ -1,7 +1,7 @@
 // The input devices in DirectInput's terms: a keyboard and a mouse that
 // buffer their changes as entries, and at most one joystick read as a whole
 // state. The game's input module talks to them exactly as it would to
-// DirectInput; the backends only feed raw changes in (SDL events, or the
+// DirectInput; the platforms only feed raw changes in (SDL events, or the
 // headless script's input actions).
 //
 // What the game may rely on:
@@ -155,7 +155,7 @@ class Input {
   int32_t mouseButtonCount() const { return mouseButtonCount_; }
   bool acquired(InputDevice device) const { return devices_[index(device)].acquired; }
 
-  // --- The backends' side.
+  // --- The platforms' side.
   void keyChanged(uint8_t scanCode, bool down);
   void mouseMoved(int32_t dx, int32_t dy);
   void wheelMoved(int32_t notches);
@@ -186,7 +186,7 @@ class Input {
     uint8_t buttons[kJoystickButtons] = {};
     uint32_t hat = kHatCentred;
   };
-  // A real backend's joystick source; the defaults serve attachJoystick.
+  // A real platform's joystick source; the defaults serve attachJoystick.
   virtual int32_t sourceJoystickCount() { return attachedAxes_ > 0 ? 1 : 0; }
   // Opens joystick index; false when it cannot. axes receives its count.
   virtual bool openJoystick(int32_t index, int32_t* axes);
@@ -232,7 +232,7 @@ class Input {
   RawJoystick attachedRaw_;
 };
 
-// The current backend's devices.
+// The current platform's devices.
 Input& input();
 
 }  // namespace host

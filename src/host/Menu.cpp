@@ -4,10 +4,11 @@
 
 namespace host {
 
-void Menu::appendItem(const char* text, int32_t id) {
+void Menu::appendItem(const char* text, int32_t id, bool acts) {
   Item item;
   item.text = text ? text : "";
   item.id = id;
+  item.acts = acts;
   items_.push_back(std::move(item));
 }
 

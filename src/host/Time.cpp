@@ -1,13 +1,13 @@
 #include "host/Time.h"
 
-#include "host/Backend.h"
+#include "host/Platform.h"
 
 namespace host {
 
-bool hasPerformanceCounter() { return backend().hasPerformanceCounter(); }
-uint64_t performanceCounter() { return backend().counter(); }
-uint64_t performanceFrequency() { return backend().frequency(); }
-uint32_t tickCount() { return backend().ticks(); }
-void sleepMs(uint32_t milliseconds) { backend().sleep(milliseconds); }
+bool hasPerformanceCounter() { return platform().clock().hasPerformanceCounter(); }
+uint64_t performanceCounter() { return platform().clock().counter(); }
+uint64_t performanceFrequency() { return platform().clock().frequency(); }
+uint32_t tickCount() { return platform().clock().ticks(); }
+void sleepMs(uint32_t milliseconds) { platform().clock().sleep(milliseconds); }
 
 }  // namespace host

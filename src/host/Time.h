@@ -1,9 +1,9 @@
 // Time for the frame clock and the game's waits.
 //
-// The counters come from the current backend: the real clock with the sdl
-// backend, a virtual clock with the headless one (its sleep advances the
-// clock at once, so runs are deterministic and fast). Before a backend is
-// chosen the real clock is used.
+// The counters come from the current platform's clock (host/Clock.h): the
+// real clock with the sdl platform, a virtual clock with the headless one
+// (its sleep advances the clock at once, so runs are deterministic and
+// fast). Before a platform is chosen the real clock is used.
 #pragma once
 
 #include <cstdint>

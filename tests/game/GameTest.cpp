@@ -15,8 +15,8 @@
 #include "support/RecordingGl.h"
 #include "engine/ui/IoWinManager.h"
 #include "support/TestWindow.h"
-#include "host/Backend.h"
-#include "host/headless/HeadlessBackend.h"
+#include "host/Platform.h"
+#include "host/headless/HeadlessPlatform.h"
 #include "engine/engine/FileName.h"
 #include "platform/win95/FileStreamer.h"
 #include "platform/win95/Os.h"
@@ -38,7 +38,7 @@ class GameTest : public testing::Test {
     IoWinManager::install();
     Wind::setActivityState(Wind::kRunning);
     Wind::clearQuit();
-    host::backend().openWindow(Wind::kClassName, 640, 480, true);
+    host::platform().display().openWindow(Wind::kClassName, 640, 480, true);
   }
   void TearDown() override { stopHeadless(); }
 
@@ -64,7 +64,7 @@ TEST_F(GameTest, EmptyingStackEndsTheLoopWithoutAFinalDraw) {
 TEST_F(GameTest, QuitMessageEndsTheLoopBeforeTheFrameIsDrawn) {
   RecordingGl gl;
   TestWindow* window = TestWindow::make("A", log);
-  window->onDraw = [] { host::backend().postMessage({host::MessageType::Quit, 5, 0, 0}); };
+  window->onDraw = [] { host::platform().events().postMessage({host::MessageType::Quit, 5, 0, 0}); };
   IoWinManager::push(window);
   Game::mainLoop();
   EXPECT_EQ(log, (Log{"A preUpdate", "A event inputRestarted", "A event endOfFrame", "A update", "A draw"}));
@@ -76,7 +76,7 @@ TEST_F(GameTest, CharacterTypedDuringAFrameReachesTheStackThatFrame) {
   TestWindow* window = TestWindow::make("A", log);
   window->onUpdate = [] { Game::requestQuit(); };
   IoWinManager::push(window);
-  host::backend().postMessage({host::MessageType::Char, 'k', 0, 0});
+  host::platform().events().postMessage({host::MessageType::Char, 'k', 0, 0});
   Game::mainLoop();
   // The character, the input devices' start, the end of the frame.
   EXPECT_EQ(window->codes, (std::vector<int32_t>{'k', 0, 0}));

@@ -9,7 +9,7 @@
 
 #include "host/FloatingPoint.h"
 #include "host/accel/SoftCard.h"
-#include "host/headless/HeadlessBackend.h"
+#include "host/headless/HeadlessPlatform.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ class AcceleratorTest : public testing::TestWithParam<host::SoftCard::Loops> {
     card.drawTriangleFan(corners, 4);
   }
 
-  host::HeadlessBackend display;
+  host::HeadlessPlatform platform;
+  host::HeadlessDisplay& display = platform.display();
   host::SoftCard card{&display, GetParam()};
 };
 

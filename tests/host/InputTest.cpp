@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/headless/HeadlessBackend.h"
+#include "host/headless/HeadlessPlatform.h"
 #include "host/sdl/SdlScanCodes.h"
 
 namespace {
@@ -163,10 +163,11 @@ TEST(InputJoystickTest, AttachedJoystickReportsItsState) {
 }
 
 TEST(HeadlessInputTest, ScriptFeedsTheDevices) {
-  host::HeadlessBackend backend;
-  ASSERT_TRUE(backend.loadScript("1 mouse 10 5\n1 mouse 4 5\n1 key 42 down\n1 focus 0\n2 joy axis 2 100\n",
+  host::HeadlessPlatform platform;
+  host::HeadlessEvents& events = platform.events();
+  ASSERT_TRUE(events.loadScript("1 mouse 10 5\n1 mouse 4 5\n1 key 42 down\n1 focus 0\n2 joy axis 2 100\n",
                                  "script"));
-  Input& input = backend.input();
+  Input& input = events.input();
   input.create();
   input.createDevice(InputDevice::Mouse);
   input.setDataFormat(InputDevice::Mouse);
@@ -174,7 +175,7 @@ TEST(HeadlessInputTest, ScriptFeedsTheDevices) {
   input.acquire(InputDevice::Mouse);
   // A script that moves axis 2 attaches a three-axis joystick.
   EXPECT_EQ(1, input.joystickCount());
-  backend.beginPump();
+  events.beginPump();
   std::vector<InputEntry> entries(8);
   int32_t count = 8;
   ASSERT_EQ(host::kInputOk, input.getDeviceData(InputDevice::Mouse, entries.data(), &count));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Backend.h"
+#include "host/Platform.h"
 
 namespace {
 
@@ -14,16 +14,16 @@ TEST(TimeTest, BeforeSelectionTheRealClockRuns) {
 }
 
 TEST(TimeTest, HeadlessSelectionSwitchesToTheVirtualClock) {
-  host::BackendSettings settings;
+  host::PlatformSettings settings;
   settings.name = "headless";
-  host::selectBackend(settings);
+  host::selectPlatform(settings);
   const uint64_t start = host::performanceCounter();
   const uint32_t ticks = host::tickCount();
   host::sleepMs(250);
   EXPECT_EQ(host::performanceFrequency(), 1'000'000u);
   EXPECT_EQ(host::performanceCounter() - start, 250'000u);
   EXPECT_EQ(host::tickCount() - ticks, 250u);
-  host::resetBackend();
+  host::resetPlatform();
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "engine/ui/IoWin.h"
 #include "engine/ui/IoWinEvent.h"
 #include "engine/ui/IoWinManager.h"
-#include "host/Backend.h"
+#include "host/Platform.h"
 #include "host/Input.h"
 #include "platform/win95/Dinput.h"
 #include "platform/win95/Mouse.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/engine/ExitChain.h"
-#include "host/Backend.h"
+#include "host/Platform.h"
 #include "host/DebugOutput.h"
 #include "host/Sync.h"
 #include "host/Thread.h"
@@ -126,6 +126,6 @@ void fatalMessageBox() {
     host::exitThread(1);
     return;
   }
-  host::backend().messageBox("Fatal", fatalBuffer);
+  host::platform().dialogs().messageBox("Fatal", fatalBuffer);
   std::exit(1);
 }

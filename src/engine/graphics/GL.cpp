@@ -14,10 +14,9 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Palette.h"
 #include "engine/ui/IoWinManager.h"
-#include "host/Backend.h"
+#include "host/Platform.h"
 #include "host/Library.h"
 #include "host/accel/SoftCard.h"
-#include "host/headless/HeadlessBackend.h"
 #include "platform/win95/Mouse.h"
 #include "platform/win95/RegistryKey.h"
 #include "platform/win95/Wind.h"
@@ -82,11 +81,10 @@ void endCard() {
   binding.card = nullptr;
 }
 
-// The headless backend's scripted screen shots become requests of the GL.
-void takeScriptedScreenShots(GL* gl) {
-  auto* headless = dynamic_cast<host::HeadlessBackend*>(&host::backend());
-  if (!headless) return;
-  for (const std::string& name : headless->takeScreenShots()) gl->screenShot(name.c_str());
+// Screen shots asked for from outside the game (a headless run's script)
+// become requests of the GL.
+void takeRequestedScreenShots(GL* gl) {
+  for (const std::string& name : host::platform().events().takeScreenShotRequests()) gl->screenShot(name.c_str());
 }
 
 }  // namespace
@@ -199,7 +197,7 @@ void GL::resize(int32_t width, int32_t height, int32_t depth, bool force) {
     freeLibrary();
     endCard();
   } else {
-    if (!binding.card) binding.card = new (MM_HERE) host::SoftCard(&host::backend());
+    if (!binding.card) binding.card = new (MM_HERE) host::SoftCard(&host::platform().display());
     GLCreate create;
     create.width = width;
     create.height = height;
@@ -209,7 +207,7 @@ void GL::resize(int32_t width, int32_t height, int32_t depth, bool force) {
     create.rasterMajor = binding.rasterMajor;
     create.rasterMinor = binding.rasterMinor;
     create.title = Wind::kClassName;
-    create.host = &host::backend();
+    create.host = &host::platform();
     create.card = binding.card;
     loadDLL(binding.rasterMajor);
     GL* gl = binding.createGl ? binding.createGl() : nullptr;
@@ -256,7 +254,7 @@ void GL::shutdown() {
 bool GL::lock() {
   GL* gl = instance;
   if (!gl) return false;
-  takeScriptedScreenShots(gl);
+  takeRequestedScreenShots(gl);
   if (gl->lockFrame()) return true;
   resize(screenWidth, screenHeight, screenDepth, true);
   if (instance && instance->lockFrame()) return true;

@@ -46,7 +46,7 @@ struct EngineOptions;
 struct PlatformOptions;
 namespace host {
 class Accelerator;
-class Backend;
+class Platform;
 }
 
 // Handles made by the plug-in; opaque to the program.
@@ -187,7 +187,7 @@ struct GLCreate {
   int32_t rasterMajor = 0;       // the plug-in number
   int32_t rasterMinor = 0;       // the plug-in's option word
   const char* title = nullptr;   // window class name and title
-  host::Backend* host = nullptr;  // the one host instance the program runs on
+  host::Platform* host = nullptr;  // the one host instance the program runs on
   // The accelerator the program owns and the plug-in drives (it stands
   // where the card stood; null for a plug-in that needs none).
   host::Accelerator* card = nullptr;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-#include "host/Backend.h"
+#include "host/Display.h"
 #include "host/FloatingPoint.h"
 #include "host/accel/SpanAvx2.h"
 
@@ -96,7 +96,7 @@ int32_t toFixedColour(double value) { return static_cast<int32_t>(clampColour(va
 
 }  // namespace
 
-SoftCard::SoftCard(Backend* display, Loops loops)
+SoftCard::SoftCard(Display* display, Loops loops)
     : display_(display),
       wide_(loops == Loops::Fastest && accel::avx2Available()),
       palette_(256, accel::toLanes(0xFF000000)),
@@ -104,7 +104,6 @@ SoftCard::SoftCard(Backend* display, Loops loops)
       batch_(wide_ ? 1 : 0),
       batchColours_(wide_ ? accel::ShadeBatch::kRoom : 0),
       batchAlive_(wide_ ? accel::ShadeBatch::kRoom : 0) {
-  for (int32_t i = 0; i < 256; ++i) gamma_[i] = static_cast<uint8_t>(i);
   if (wide_) batchRuns_.reserve(accel::ShadeBatch::kCapacity);  // a run holds at least one pixel
 }
 
@@ -156,7 +155,7 @@ void SoftCard::resetState() {
   std::fill(palette_.begin(), palette_.end(), accel::toLanes(0xFF000000));
   std::fill(paletteArgb_.begin(), paletteArgb_.end(), 0xFF000000);
   fogTable_.fill(0);
-  for (int32_t i = 0; i < 256; ++i) gamma_[i] = static_cast<uint8_t>(i);
+  gamma_ = identityGammaRamp();
   gammaSent_ = false;
   shadeState_ = accel::ShadeState{};
   shadeState_.palette = palette_.data();

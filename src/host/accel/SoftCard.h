@@ -21,7 +21,7 @@
 
 namespace host {
 
-class Backend;
+class Display;
 
 class SoftCard final : public Accelerator {
  public:
@@ -31,7 +31,7 @@ class SoftCard final : public Accelerator {
 
   // display: where swapBuffers shows frames (and sends the gamma ramp);
   // null shows nothing. It must outlive the card.
-  explicit SoftCard(Backend* display, Loops loops = Loops::Fastest);
+  explicit SoftCard(Display* display, Loops loops = Loops::Fastest);
   ~SoftCard() override = default;
   SoftCard(const SoftCard&) = delete;
   SoftCard& operator=(const SoftCard&) = delete;
@@ -140,7 +140,7 @@ class SoftCard final : public Accelerator {
   void writeIndexedRow(int32_t x, int32_t y, const Index* indices, int32_t count, const uint16_t* colours,
                        int32_t colourCount);
 
-  Backend* const display_;
+  Display* const display_;
   const bool wide_;
   int32_t width_ = 0;
   int32_t height_ = 0;
@@ -167,7 +167,7 @@ class SoftCard final : public Accelerator {
   std::vector<accel::Lanes> palette_;
   std::vector<uint32_t> paletteArgb_;  // the same entries as ARGB
   FogTable fogTable_{};
-  GammaRamp gamma_{};
+  GammaRamp gamma_ = identityGammaRamp();
   bool gammaSent_ = false;
   accel::ShadeState shadeState_;
   bool pipelineDirty_ = true;

@@ -1,5 +1,5 @@
-// The headless backend's script: timed actions read from a text file. The
-// format is described at the top of HeadlessBackend.h. Parsing stops at the
+// The headless platform's script: timed actions read from a text file. The
+// format is described at the top of HeadlessPlatform.h. Parsing stops at the
 // first bad line and names it; a script is all good or not used at all.
 #pragma once
 

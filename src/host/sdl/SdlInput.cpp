@@ -45,7 +45,7 @@ SdlInput::~SdlInput() {
   setMouseHoldHandler(nullptr);
   closeJoystick();
   if (joystickSubsystem_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-  // Whichever of the backend and this goes last lets SDL free the rest.
+  // Whichever of the platform and this goes last lets SDL free the rest.
   if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 

@@ -32,8 +32,8 @@ void buildPopupMenu() {
   auto* menu = new (MM_HERE) host::Menu;
   Wind::buildDebugMenu(menu, DebugMenu::table);
   menu->appendSeparator();
-  menu->appendItem("&Move", host::kSysCommandMove);
-  menu->appendItem("Mi&nimize", host::kSysCommandMinimize);
+  menu->appendItem("&Move", host::kSysCommandMove, true);
+  menu->appendItem("Mi&nimize", host::kSysCommandMinimize, true);
   Wind::setPopupMenu(menu);
 }
 

@@ -14,7 +14,7 @@
 #include "engine/graphics/GL.h"
 #include "engine/ui/IoWinManager.h"
 #include "game/Game.h"
-#include "host/Backend.h"
+#include "host/Platform.h"
 #include "host/CrashGuard.h"
 #include "host/InstanceLock.h"
 #include "platform/win95/DebugPage.h"
@@ -54,15 +54,15 @@ void loadResponseFile(const char* commandLine) {
 host::InstanceLock* instanceLock = nullptr;
 
 void selectHostBackend() {
-  host::BackendSettings settings;
+  host::PlatformSettings settings;
   settings.name = hostOptions.backend ? hostOptions.backend : "";
   settings.headlessFrames = hostOptions.headlessFrames;
   settings.headlessScript = hostOptions.headlessScript ? hostOptions.headlessScript : "";
-  host::selectBackend(settings);
+  host::selectPlatform(settings);
   // A broken script would leave a headless run without its input: stop at
   // once with the reason. An unknown backend name falls back to the
   // automatic choice.
-  const std::string& error = host::backendError();
+  const std::string& error = host::platformError();
   if (error.rfind("headlessScript", 0) == 0) {
     Fatal("WinMain - %s", error.c_str());
   } else if (!error.empty()) {
@@ -136,7 +136,7 @@ void runGame() {
 
 int32_t shutDown() {
   ExitChain::exit();
-  host::resetBackend();
+  host::resetPlatform();
   // The main thread's event is the last thing made before the heap goes.
   PerThreadData::destroy();
   MemoryManager::remove();

@@ -6,6 +6,7 @@
 #include "engine/engine/Options.h"
 #include "engine/engine/Reporters.h"
 #include "engine/graphics/GL.h"
+#include "host/Platform.h"
 #include "platform/win95/Dinput.h"
 #include "platform/win95/MonoDebug.h"
 
@@ -55,13 +56,13 @@ void systemCommand(int32_t command) {
   switch (command) {
     // In a window the close button is how a player ends the game.
     case host::kSysCommandClose:
-      host::backend().postMessage({host::MessageType::Quit, 0, 0, 0});
+      host::platform().events().postMessage({host::MessageType::Quit, 0, 0, 0});
       break;
     case host::kSysCommandScreenSave:
     case host::kSysCommandMonitorPower:
       break;
     case host::kSysCommandMinimize:
-      host::backend().minimizeWindow();
+      host::platform().display().minimizeWindow();
       break;
     case host::kSysCommandMove:
       // The host window is moved by its own frame.
@@ -80,7 +81,7 @@ void command(int32_t id) {
   if (id >= DebugMenu::kPrintBase && id < DebugMenu::kExitId) return;
   switch (id) {
     case DebugMenu::kExitId:
-      host::backend().postMessage({host::MessageType::Quit, 0, 0, 0});
+      host::platform().events().postMessage({host::MessageType::Quit, 0, 0, 0});
       break;
     case DebugMenu::kClearMonoId:
       MonoDebug::clearScreen();
@@ -110,7 +111,7 @@ void setDisplayHeld(bool held) {
 }  // namespace
 
 void Wind::createWindow(void* instance) {
-  host::backend().setCursor(host::CursorShape::None);
+  host::platform().display().setCursor(host::CursorShape::None);
   wind.windowActive = false;
   wind.appActive = false;
   wind.displayHeld = false;
@@ -121,17 +122,19 @@ void Wind::createWindow(void* instance) {
 }
 
 bool Wind::processMessages() {
-  host::Backend& backend = host::backend();
-  backend.beginPump();
+  host::Platform& platform = host::platform();
+  host::Events& events = platform.events();
+  host::Display& display = platform.display();
+  events.beginPump();
 
   if (wind.popupRequest) trackDebugMenu();
 
   for (;;) {
     // In the background the game sleeps here until a message arrives.
-    if (wind.activityState == kPaused && !wind.quitFlag) takeMessage(backend.waitMessage());
+    if (wind.activityState == kPaused && !wind.quitFlag) takeMessage(events.waitMessage());
 
     host::Message message;
-    while (backend.peekMessage(message)) takeMessage(message);
+    while (events.peekMessage(message)) takeMessage(message);
 
     const bool active = wind.windowActive && wind.appActive;
     if (active && !wind.displayHeld) {
@@ -142,16 +145,16 @@ bool Wind::processMessages() {
       setDisplayHeld(false);
       activateRasterizer(false);
       wind.activityState = kPaused;
-      backend.minimizeWindow();
+      display.minimizeWindow();
     }
 
     if (wind.activityState != kPaused || wind.quitFlag) break;
   }
 
-  if (wind.mainWindow && wind.displayHeld) backend.raiseWindow();
+  if (wind.mainWindow && wind.displayHeld) display.raiseWindow();
 
   if (platformOptions.runInBackground) wind.currentCursor = wind.arrowCursor;
-  backend.setCursor(wind.currentCursor);
+  display.setCursor(wind.currentCursor);
 
   dinput::poll();
   // SoundManager::update joins here.
@@ -207,7 +210,7 @@ void Wind::windowProc(const host::Message& message) {
 }
 
 void Wind::keyboardHook() {
-  if (wind.keyboardHookInstalled) host::backend().setKeyboardGrab(wind.displayHeld);
+  if (wind.keyboardHookInstalled) host::platform().display().setKeyboardGrab(wind.displayHeld);
 }
 
 void Wind::installKeyboardHook() {
@@ -218,7 +221,7 @@ void Wind::installKeyboardHook() {
 void Wind::removeKeyboardHook() {
   if (!wind.keyboardHookInstalled) return;
   wind.keyboardHookInstalled = false;
-  host::backend().setKeyboardGrab(false);
+  host::platform().display().setKeyboardGrab(false);
 }
 
 const DebugMenuRow* Wind::buildDebugMenu(host::Menu* menu, const DebugMenuRow* row) {
@@ -243,14 +246,15 @@ const DebugMenuRow* Wind::buildDebugMenu(host::Menu* menu, const DebugMenuRow* r
       case DebugMenu::kSeparator:
         menu->appendSeparator();
         break;
+      // Only these act; the print, flag and key items carry no action.
       case DebugMenu::kClearMono:
-        menu->appendItem(DebugMenu::kClearMonoText, DebugMenu::kClearMonoId);
+        menu->appendItem(DebugMenu::kClearMonoText, DebugMenu::kClearMonoId, true);
         break;
       case DebugMenu::kMonoNewLine:
-        menu->appendItem(DebugMenu::kMonoNewLineText, DebugMenu::kMonoNewLineId);
+        menu->appendItem(DebugMenu::kMonoNewLineText, DebugMenu::kMonoNewLineId, true);
         break;
       case DebugMenu::kExit:
-        menu->appendItem(DebugMenu::kExitText, DebugMenu::kExitId);
+        menu->appendItem(DebugMenu::kExitText, DebugMenu::kExitId, true);
         break;
       default:
         break;
@@ -274,7 +278,7 @@ void Wind::trackDebugMenu() {
   // The host's menu opens where it opens; the system cursor is not moved.
   dinput::unacquire();
 
-  host::backend().trackPopupMenu(*wind.popupMenu);
+  host::platform().dialogs().trackPopupMenu(*wind.popupMenu);
 
   if (wind.activityState == kPaused) wind.activityState = kResumed;
   wind.popupRequest = false;

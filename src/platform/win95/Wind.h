@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-#include "host/Backend.h"
+#include "host/Display.h"
+#include "host/Events.h"
 #include "host/Menu.h"
 #include "platform/win95/DebugMenu.h"
 

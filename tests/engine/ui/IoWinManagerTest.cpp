@@ -18,7 +18,7 @@
 #include "platform/win95/TreeFile.h"
 #include "engine/engine/ExitChain.h"
 #include "engine/engine/MemoryManager.h"
-#include "host/Backend.h"
+#include "host/Platform.h"
 #include "platform/win95/Wind.h"
 #include "support/TempDir.h"
 #include "support/TestWindow.h"

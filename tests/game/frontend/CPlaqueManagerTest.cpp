@@ -7,7 +7,7 @@
 
 #include "engine/engine/MemoryManager.h"
 #include "engine/ui/String.h"
-#include "host/Backend.h"
+#include "host/Platform.h"
 #include "host/Time.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/Wind.h"

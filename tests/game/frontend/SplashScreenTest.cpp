@@ -9,7 +9,7 @@
 #include "support/GraphicsFixture.h"
 #include "engine/ui/IoWinEvent.h"
 #include "engine/ui/IoWinManager.h"
-#include "host/Backend.h"
+#include "host/Platform.h"
 #include "host/Time.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/Wind.h"
@@ -21,7 +21,7 @@ namespace {
 class SplashScreenTest : public GraphicsFixture {
  protected:
   void SetUp() override {
-    host::selectBackend({"headless", 0, ""});
+    host::selectPlatform({"headless", 0, ""});
     GraphicsFixture::SetUp();
     for (const databuild::DemoGraphicsFile& file : databuild::demoGraphicsFiles()) {
       std::string path = file.path;

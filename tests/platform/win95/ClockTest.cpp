@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Backend.h"
+#include "host/Platform.h"
 #include "host/Time.h"
 #include "platform/win95/Wind.h"
 #include "support/Headless.h"

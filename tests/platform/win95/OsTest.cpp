@@ -9,7 +9,7 @@
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Options.h"
 #include "engine/engine/PerThreadData.h"
-#include "host/Backend.h"
+#include "host/Platform.h"
 #include "host/FloatingPoint.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/Wind.h"

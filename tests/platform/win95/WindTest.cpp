@@ -8,9 +8,9 @@
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Options.h"
 #include "engine/engine/PerThreadData.h"
-#include "host/Backend.h"
+#include "host/Platform.h"
 #include "host/Time.h"
-#include "host/headless/HeadlessBackend.h"
+#include "host/headless/HeadlessPlatform.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/Os.h"
 #include "support/Headless.h"
@@ -28,12 +28,9 @@ struct Snapshot {
 };
 std::vector<Snapshot> snapshots;
 
-host::HeadlessBackend& headless() {
-  return static_cast<host::HeadlessBackend&>(host::backend());
-}
 
 void recordCharacter(int32_t character) {
-  const auto& window = headless().window();
+  const auto& window = headlessPlatform().display().window();
   snapshots.push_back(
       {character, Wind::activityState(), Wind::displayHeld(), window.minimized, window.keyboardGrab});
 }
@@ -51,17 +48,17 @@ class WindTest : public testing::Test {
     Wind::setCharacterHandler(recordCharacter);
     Wind::setCanShowPopup(canShowPopup);
     Wind::setActivityState(Wind::kRunning);
-    headless().openWindow(Wind::kClassName, 640, 480, true);
+    headlessPlatform().display().openWindow(Wind::kClassName, 640, 480, true);
   }
   void TearDown() override { stopHeadless(); }
 
-  static void post(host::MessageType type, int32_t param) { host::backend().postMessage({type, param, 0, 0}); }
+  static void post(host::MessageType type, int32_t param) { host::platform().events().postMessage({type, param, 0, 0}); }
   static void loseFocus() {
     post(host::MessageType::Activate, 0);
     post(host::MessageType::AppActivate, 0);
   }
   // Actions the pump's wait takes, whatever their frame.
-  static void script(const char* text) { ASSERT_TRUE(headless().loadScript(text, "test")); }
+  static void script(const char* text) { ASSERT_TRUE(headlessPlatform().events().loadScript(text, "test")); }
 };
 
 TEST_F(WindTest, FirstPumpTakesTheDisplay) {
@@ -71,9 +68,9 @@ TEST_F(WindTest, FirstPumpTakesTheDisplay) {
   EXPECT_TRUE(Wind::appActive());
   EXPECT_TRUE(Wind::displayHeld());
   EXPECT_EQ(Wind::kRunning, Wind::activityState());
-  EXPECT_TRUE(headless().window().keyboardGrab);
-  EXPECT_EQ(1, headless().window().raiseCount);
-  EXPECT_EQ(host::CursorShape::None, headless().window().cursor);
+  EXPECT_TRUE(headlessPlatform().display().window().keyboardGrab);
+  EXPECT_EQ(1, headlessPlatform().display().window().raiseCount);
+  EXPECT_EQ(host::CursorShape::None, headlessPlatform().display().window().cursor);
 }
 
 TEST_F(WindTest, LosingFocusPausesInsideThePumpUntilFocusReturns) {
@@ -90,10 +87,10 @@ TEST_F(WindTest, LosingFocusPausesInsideThePumpUntilFocusReturns) {
   EXPECT_TRUE(snapshots[0].minimized);
   EXPECT_FALSE(snapshots[0].keyboardGrab);
 
-  EXPECT_EQ(0u, headless().pendingActions());
+  EXPECT_EQ(0u, headlessPlatform().events().pendingActions());
   EXPECT_TRUE(Wind::displayHeld());
-  EXPECT_FALSE(headless().window().minimized);
-  EXPECT_TRUE(headless().window().keyboardGrab);
+  EXPECT_FALSE(headlessPlatform().display().window().minimized);
+  EXPECT_TRUE(headlessPlatform().display().window().keyboardGrab);
   EXPECT_EQ(Wind::kResumed, Wind::activityState());
 }
 
@@ -119,7 +116,7 @@ TEST_F(WindTest, QuitWhilePausedEndsThePumpAtOnce) {
   EXPECT_EQ(1, Wind::quitFlag());
   EXPECT_EQ(7, Wind::exitCode());
   EXPECT_FALSE(Wind::displayHeld());
-  EXPECT_EQ(1u, headless().pendingActions());
+  EXPECT_EQ(1u, headlessPlatform().events().pendingActions());
 }
 
 TEST_F(WindTest, CommandsThatEndTheGameQuitWithCodeZero) {
@@ -131,7 +128,7 @@ TEST_F(WindTest, CommandsThatEndTheGameQuitWithCodeZero) {
     post(host::MessageType::Quit, 5);
     ASSERT_FALSE(Wind::processMessages());
     Wind::clearQuit();
-    host::backend().postMessage(message);
+    host::platform().events().postMessage(message);
     EXPECT_FALSE(Wind::processMessages()) << message.param;
     EXPECT_EQ(0, Wind::exitCode()) << message.param;
     Wind::clearQuit();
@@ -150,7 +147,7 @@ TEST_F(WindTest, CommandsThatCarryNoActionLeaveTheGameRunning) {
       {host::MessageType::SysCommand, host::kSysCommandMove, 0, 0},
   };
   for (const host::Message& message : cases) {
-    host::backend().postMessage(message);
+    host::platform().events().postMessage(message);
     EXPECT_TRUE(Wind::processMessages()) << message.param;
   }
   EXPECT_EQ(0, Wind::quitFlag());
@@ -162,9 +159,9 @@ TEST_F(WindTest, MinimizeCommandMinimizesTheWindow) {
       {host::MessageType::SysCommand, host::kSysCommandMinimize, 0, 0},
   };
   for (const host::Message& message : cases) {
-    headless().raiseWindow();
+    headlessPlatform().display().raiseWindow();
     Wind::windowProc(message);
-    EXPECT_TRUE(headless().window().minimized);
+    EXPECT_TRUE(headlessPlatform().display().window().minimized);
   }
 }
 
@@ -195,19 +192,19 @@ TEST_F(WindTest, CursorFollowsTheMouse) {
   for (const Case& c : cases) {
     post(c.type, 0);
     ASSERT_TRUE(Wind::processMessages());
-    EXPECT_EQ(c.cursor, headless().window().cursor);
+    EXPECT_EQ(c.cursor, headlessPlatform().display().window().cursor);
   }
 }
 
 TEST_F(WindTest, RunInBackgroundShowsTheArrow) {
   platformOptions.runInBackground = 1;
   ASSERT_TRUE(Wind::processMessages());
-  EXPECT_EQ(host::CursorShape::Arrow, headless().window().cursor);
+  EXPECT_EQ(host::CursorShape::Arrow, headlessPlatform().display().window().cursor);
 }
 
 TEST_F(WindTest, DestroyForgetsTheMainWindow) {
   ASSERT_TRUE(Wind::processMessages());
-  headless().closeWindow();
+  headlessPlatform().display().closeWindow();
   ASSERT_TRUE(Wind::processMessages());
   EXPECT_FALSE(Wind::hasMainWindow());
 }
@@ -215,16 +212,21 @@ TEST_F(WindTest, DestroyForgetsTheMainWindow) {
 TEST_F(WindTest, PopupShowsTheMenuAndClearsItsCheckMarks) {
   ASSERT_TRUE(Wind::processMessages());
   Wind::popupMenu()->setChecked(41003, true);
+  script("100 char 32\n");  // dismisses it
   Wind::trackDebugMenu();
-  ASSERT_EQ(1u, headless().popups().size());
+  ASSERT_EQ(1u, headlessPlatform().dialogs().popups().size());
   bool found = false;
-  for (const auto& line : headless().popups()[0]) {
+  std::vector<int32_t> acting;
+  for (const auto& line : headlessPlatform().dialogs().popups()[0]) {
     if (line.id == 41003) {
       found = true;
       EXPECT_FALSE(line.checked);
     }
+    if (line.acts) acting.push_back(line.id);
   }
   EXPECT_TRUE(found);
+  // The items that do something are marked for the platform's menu.
+  EXPECT_EQ(acting, (std::vector<int32_t>{44001, 44002, 44000, host::kSysCommandMove, host::kSysCommandMinimize}));
   EXPECT_EQ(Wind::kResumed, Wind::activityState());
   EXPECT_FALSE(Wind::popupRequested());
 }
@@ -242,29 +244,31 @@ TEST_F(WindTest, PopupThatCannotShowIsShownAtTheNextPump) {
   popupAllowed = false;
   Wind::trackDebugMenu();
   EXPECT_TRUE(Wind::popupRequested());
-  EXPECT_TRUE(headless().popups().empty());
+  EXPECT_TRUE(headlessPlatform().dialogs().popups().empty());
 
   popupAllowed = true;
+  script("100 char 32\n");  // dismisses it
   ASSERT_TRUE(Wind::processMessages());
-  EXPECT_EQ(1u, headless().popups().size());
+  EXPECT_EQ(1u, headlessPlatform().dialogs().popups().size());
   EXPECT_FALSE(Wind::popupRequested());
 }
 
 TEST_F(WindTest, PopupWaitsForTheMainWindow) {
+  script("100 char 32\n");  // dismisses it
   Wind::trackDebugMenu();
   EXPECT_TRUE(Wind::popupRequested());
   // The window's creation is taken by this pump, after the retry.
   ASSERT_TRUE(Wind::processMessages());
-  EXPECT_TRUE(headless().popups().empty());
+  EXPECT_TRUE(headlessPlatform().dialogs().popups().empty());
   ASSERT_TRUE(Wind::processMessages());
-  EXPECT_EQ(1u, headless().popups().size());
+  EXPECT_EQ(1u, headlessPlatform().dialogs().popups().size());
 }
 
 TEST_F(WindTest, KeyboardIsReleasedWhenOsIsRemoved) {
   ASSERT_TRUE(Wind::processMessages());
-  ASSERT_TRUE(headless().window().keyboardGrab);
+  ASSERT_TRUE(headlessPlatform().display().window().keyboardGrab);
   os::remove();
-  EXPECT_FALSE(headless().window().keyboardGrab);
+  EXPECT_FALSE(headlessPlatform().display().window().keyboardGrab);
 }
 
 TEST_F(WindTest, CursorModesStackOnTheBaseMode) {

@@ -4,7 +4,7 @@
 
 #include "engine/engine/Options.h"
 #include "host/Accelerator.h"
-#include "host/Backend.h"
+#include "host/Platform.h"
 #include "platform/win95/gl_accel/GLBitmap_accel.h"
 #include "platform/win95/gl_accel/GLPalette_accel.h"
 #include "platform/win95/gl_share/WriteBmp.h"

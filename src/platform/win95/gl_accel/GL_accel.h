@@ -23,7 +23,7 @@
 
 namespace host {
 class Accelerator;
-class Backend;
+class Platform;
 }  // namespace host
 
 // A translucent polygon deferred to the end of a depth pass.
@@ -123,7 +123,7 @@ class GL_accel : public GL, public GlAllocated {
   // Writes the pending screen shot from the front buffer.
   void takeScreenShot();
 
-  host::Backend* host = nullptr;
+  host::Platform* host = nullptr;
   host::Accelerator* card = nullptr;
   PluginWindow window;
   int32_t boardCount = 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 namespace host {
-class Backend;
+class Platform;
 }
 
 class PluginWindow {
@@ -17,7 +17,7 @@ class PluginWindow {
   PluginWindow& operator=(const PluginWindow&) = delete;
 
   // Opens the window (class name and caption alike); failure is fatal.
-  void create(host::Backend* host, const char* className, int32_t width, int32_t height);
+  void create(host::Platform* host, const char* className, int32_t width, int32_t height);
   // Brings it to the front, its client area the given size.
   void place(bool framed, int32_t width, int32_t height);
   // Closes it; nothing when it is not open.
@@ -25,7 +25,7 @@ class PluginWindow {
   bool isOpen() const { return open; }
 
  private:
-  host::Backend* host = nullptr;
+  host::Platform* host = nullptr;
   bool open = false;
   bool framed = true;
 };

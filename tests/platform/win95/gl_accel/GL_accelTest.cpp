@@ -17,9 +17,9 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/GL.h"
 #include "engine/graphics/Palette.h"
-#include "host/Backend.h"
+#include "host/Platform.h"
 #include "host/Library.h"
-#include "host/headless/HeadlessBackend.h"
+#include "host/headless/HeadlessPlatform.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -53,7 +53,7 @@ class GL_accelTest : public testing::Test {
   void SetUp() override {
     MemoryManager::install();
     PerThreadData::create();
-    host::selectBackend({"headless", 0, ""});
+    host::selectPlatform({"headless", 0, ""});
     platformOptions.rasterMajor = 2;
     GL::setup();
     ASSERT_NE(GL::current(), nullptr);
@@ -66,19 +66,19 @@ class GL_accelTest : public testing::Test {
     ExitChain::exit();
   }
 
-  host::HeadlessBackend& headless() { return static_cast<host::HeadlessBackend&>(host::backend()); }
+  host::HeadlessPlatform& headless() { return *host::platform().headless(); }
   GL& gl() { return *GL::current(); }
 
   // One frame drawn by the function, as the host was shown it.
   template <typename Draw>
-  const host::HeadlessBackend::Frame& frame(Draw draw) {
+  const host::HeadlessDisplay::Frame& frame(Draw draw) {
     EXPECT_TRUE(GL::lock());
     draw();
     GL::unlock();
-    return headless().lastFrame();
+    return headless().display().lastFrame();
   }
   uint16_t at(int32_t x, int32_t y) const {
-    const auto& shown = const_cast<GL_accelTest*>(this)->headless().lastFrame();
+    const auto& shown = const_cast<GL_accelTest*>(this)->headless().display().lastFrame();
     return shown.pixels[size_t(y) * size_t(shown.width) + size_t(x)];
   }
   // A row of the shown frame from x, count pixels.
@@ -119,7 +119,7 @@ TEST_F(GL_accelTest, UnloadingLeavesNothingOfTheLibrary) {
   EXPECT_FALSE(pluginMapped());
   EXPECT_NE(notices.find("dllmain process detach\ndll last unload\n"), std::string::npos);
   EXPECT_EQ(GL::current(), nullptr);
-  EXPECT_FALSE(headless().hasWindow());
+  EXPECT_FALSE(headless().display().hasWindow());
 }
 
 TEST_F(GL_accelTest, ReloadingStartsFromACleanState) {
@@ -138,7 +138,7 @@ TEST_F(GL_accelTest, ReloadingStartsFromACleanState) {
   EXPECT_NE(notices.find("dll last unload\n"), std::string::npos);
   EXPECT_NE(notices.find("dllmain process attach\ndll first load\n"), std::string::npos);
   EXPECT_TRUE(pluginMapped());
-  EXPECT_TRUE(headless().hasWindow());
+  EXPECT_TRUE(headless().display().hasWindow());
 
   makeBitmap({4}, 1, 1);
   frame([&] { bitmap->draw(7, 7, 0); });
@@ -357,8 +357,8 @@ TEST_F(GL_accelTest, ARowPadsToFourBytes) {
 
 TEST_F(GL_accelTest, ScriptedShotsAreTakenAtTheFlip) {
   const fs::path shot = directory / "scripted.bmp";
-  ASSERT_TRUE(headless().loadScript("1 shot " + shot.string() + "\n", "script"));
-  headless().beginPump();
+  ASSERT_TRUE(headless().events().loadScript("1 shot " + shot.string() + "\n", "script"));
+  headless().events().beginPump();
   frame([] {});
   EXPECT_TRUE(fs::exists(shot));
 }
