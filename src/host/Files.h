@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace host {
@@ -29,6 +30,12 @@ File* openDataFile(const char* root, const char* name);
 // used as given otherwise. Null when it is missing or no regular file.
 File* openTrustedFile(const char* path);
 void closeFile(File* file);
+
+// An open file that closes itself: UniqueFile file(openDataFile(root, name)).
+struct FileCloser {
+  void operator()(File* file) const { closeFile(file); }
+};
+using UniqueFile = std::unique_ptr<File, FileCloser>;
 
 // The same tests as the opens, without keeping anything open.
 bool dataFileExists(const char* root, const char* name);

@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace host {
@@ -17,6 +18,11 @@ Library* libraryOpen(const char* path);
 void* librarySymbol(Library* library, const char* name);
 // Unloads the library; null is ignored.
 void libraryClose(Library* library);
+// A library that unloads itself.
+struct LibraryCloser {
+  void operator()(Library* library) const { libraryClose(library); }
+};
+using UniqueLibrary = std::unique_ptr<Library, LibraryCloser>;
 // What went wrong in the last open or lookup; empty when nothing did.
 const std::string& libraryError();
 // The directory the running program's file lies in, ending with '/'.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace host {
@@ -21,6 +22,11 @@ RegistryHandle* registryOpen(RegistryRoot root, const char* path);
 // Opens or creates a key.
 RegistryHandle* registryCreate(RegistryRoot root, const char* path);
 void registryClose(RegistryHandle* key);
+// An open key that closes itself.
+struct RegistryCloser {
+  void operator()(RegistryHandle* key) const { registryClose(key); }
+};
+using UniqueRegistryKey = std::unique_ptr<RegistryHandle, RegistryCloser>;
 // Reads a value: type receives its type, size is in (room) and out (bytes
 // stored). False when missing or when the room is too small.
 bool registryQuery(RegistryHandle* key, const char* name, uint32_t* type, void* buffer, uint32_t* size);

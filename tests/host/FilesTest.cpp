@@ -34,11 +34,10 @@ class FilesTest : public testing::Test {
     std::ofstream(root / name, std::ios::binary) << text;
   }
   std::string readAll(const char* name) {
-    host::File* file = host::openDataFile(root.c_str(), name);
+    const host::UniqueFile file(host::openDataFile(root.c_str(), name));
     if (!file) return "<none>";
-    std::string text(static_cast<size_t>(host::fileSize(file)), '\0');
-    const int64_t got = host::readFileAt(file, 0, text.data(), text.size());
-    host::closeFile(file);
+    std::string text(static_cast<size_t>(host::fileSize(file.get())), '\0');
+    const int64_t got = host::readFileAt(file.get(), 0, text.data(), text.size());
     return got == static_cast<int64_t>(text.size()) ? text : "<short>";
   }
 
@@ -92,23 +91,23 @@ TEST_F(FilesTest, RootMayBeAnyTrustedPath) {
 TEST_F(FilesTest, TrustedPathsTranslateSeparatorsOnly) {
   const std::string path = root.string() + "\\Mesh\\Arrow.IFF";
   EXPECT_TRUE(host::trustedFileExists(path.c_str()));
-  host::File* file = host::openTrustedFile(path.c_str());
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(host::fileSize(file), 5);
-  host::closeFile(file);
+  {
+    const host::UniqueFile file(host::openTrustedFile(path.c_str()));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(host::fileSize(file.get()), 5);
+  }
   const std::string wrongCase = root.string() + "/mesh/arrow.iff";
   EXPECT_FALSE(host::trustedFileExists(wrongCase.c_str()));
   EXPECT_EQ(host::openTrustedFile(root.c_str()), nullptr);  // a directory
 }
 
 TEST_F(FilesTest, ReadAtOffsetStopsAtTheEnd) {
-  host::File* file = host::openDataFile(root.c_str(), "mesh\\arrow.iff");
+  const host::UniqueFile file(host::openDataFile(root.c_str(), "mesh\\arrow.iff"));
   ASSERT_NE(file, nullptr);
   char buffer[16] = {};
-  EXPECT_EQ(host::readFileAt(file, 2, buffer, sizeof buffer), 3);
+  EXPECT_EQ(host::readFileAt(file.get(), 2, buffer, sizeof buffer), 3);
   EXPECT_STREQ(buffer, "row");
-  EXPECT_EQ(host::readFileAt(file, 100, buffer, sizeof buffer), 0);
-  host::closeFile(file);
+  EXPECT_EQ(host::readFileAt(file.get(), 100, buffer, sizeof buffer), 0);
 }
 
 TEST_F(FilesTest, WriteReplacesAtomicallyWithTheUsualMode) {

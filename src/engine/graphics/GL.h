@@ -405,6 +405,55 @@ class GL {
   // The clip stack's depth.
   static constexpr int32_t kClipStackSize = 4;
 
+  // Scoped pairs: the second half runs when the scope ends, so the common
+  // path of a screen or gauge cannot forget it. The explicit calls stay
+  // where the frame loop and the binding make them.
+  //
+  // A clip rectangle pushed for the scope (nothing is popped when the push
+  // was refused: the stack was full, which is fatal).
+  class ClipScope {
+   public:
+    ClipScope(int32_t x0, int32_t y0, int32_t x1, int32_t y1) : pushed_(pushFullScreenClip()) {
+      if (pushed_ != nullptr) *pushed_ = ClipRect{x0, y0, x1, y1, 1};
+    }
+    ~ClipScope() {
+      if (pushed_ != nullptr) popClip();
+    }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+   private:
+    ClipRect* pushed_;
+  };
+  // The frame locked for the scope (GL::lock, then GL::unlock with the page
+  // flip when the lock was had).
+  class FrameLock {
+   public:
+    FrameLock() : locked_(lock()) {}
+    ~FrameLock() {
+      if (locked_) unlock();
+    }
+    FrameLock(const FrameLock&) = delete;
+    FrameLock& operator=(const FrameLock&) = delete;
+    bool locked() const { return locked_; }
+
+   private:
+    bool locked_;
+  };
+  // A 3D pass of the GL over the viewport for the scope (begin3d, end3d).
+  class Pass3d {
+   public:
+    Pass3d(GL& gl, bool depth, int32_t x0, int32_t y0, int32_t x1, int32_t y1) : gl_(gl) {
+      gl_.begin3d(depth, x0, y0, x1, y1);
+    }
+    ~Pass3d() { gl_.end3d(); }
+    Pass3d(const Pass3d&) = delete;
+    Pass3d& operator=(const Pass3d&) = delete;
+
+   private:
+    GL& gl_;
+  };
+
  protected:
   // The base class's state, kept by install and the base bodies.
   int32_t width = 0;

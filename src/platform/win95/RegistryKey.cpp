@@ -1,19 +1,16 @@
 #include "platform/win95/RegistryKey.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/engine/MemoryManager.h"
 
-RegistryKey::~RegistryKey() {
-  if (key_) host::registryClose(key_);
-  freePath();
-}
+RegistryKey::~RegistryKey() { freePath(); }
 
 bool RegistryKey::open(host::RegistryRoot root, const char* path, uint32_t) {
-  host::RegistryHandle* key = host::registryOpen(root, path);
+  host::UniqueRegistryKey key(host::registryOpen(root, path));
   if (!key) return false;
-  if (key_) host::registryClose(key_);
-  key_ = key;
+  key_ = std::move(key);
 
   freePath();
   const size_t length = std::strlen(path) + 1;
@@ -24,7 +21,7 @@ bool RegistryKey::open(host::RegistryRoot root, const char* path, uint32_t) {
 
 bool RegistryKey::queryValue(const char* name, uint32_t* type, void* buffer, uint32_t* size) {
   if (!key_) return false;
-  return host::registryQuery(key_, name, type, buffer, size);
+  return host::registryQuery(key_.get(), name, type, buffer, size);
 }
 
 void RegistryKey::freePath() {

@@ -30,6 +30,6 @@ class RegistryKey {
   const char* path() const { return path_; }
 
  private:
-  host::RegistryHandle* key_ = nullptr;
+  host::UniqueRegistryKey key_;
   char* path_ = nullptr;
 };

@@ -94,11 +94,12 @@ TEST_F(GLTest, SetupLoadsTheOptionsNumberAndMakesTheDefaultMode) {
 
 TEST_F(GLTest, RasterMajorZeroTakesTheNumberFromTheRegistry) {
   platformOptions.rasterMajor = 0;
-  host::RegistryHandle* key =
-      host::registryCreate(host::RegistryRoot::LocalMachine, "SOFTWARE\\Halvard Systems\\Velmorin Keldrane");
-  const uint32_t number = 7;
-  host::registrySet(key, "Video Card Number", host::RegDword, &number, sizeof number);
-  host::registryClose(key);
+  {
+    const host::UniqueRegistryKey key(
+        host::registryCreate(host::RegistryRoot::LocalMachine, "SOFTWARE\\Halvard Systems\\Velmorin Keldrane"));
+    const uint32_t number = 7;
+    host::registrySet(key.get(), "Video Card Number", host::RegDword, &number, sizeof number);
+  }
   GL::setup();
   EXPECT_EQ(GL::pluginNumber(), 7);
 }
@@ -196,6 +197,30 @@ TEST_F(GLTest, PushedClipsApplyUntilPopped) {
   EXPECT_EQ(GL::clipRect()->x1, 30);
   GL::popClip();
   EXPECT_EQ(GL::clipRect()->x1, 639);
+}
+
+TEST_F(GLTest, ScopedClipsPopWhatTheyPushed) {
+  GL::setup();
+  {
+    GL::ClipScope outer(10, 20, 30, 40);
+    {
+      GL::ClipScope inner(1, 2, 3, 4);
+      EXPECT_EQ(GL::clipRect()->x0, 1);
+      EXPECT_EQ(GL::clipRect()->enabled, 1);
+    }
+    EXPECT_EQ(GL::clipRect()->x0, 10);
+  }
+  EXPECT_EQ(GL::clipRect()->x1, 639);
+}
+
+TEST(GLScopeTest, FrameLockAndPass3dEndWhatTheyBegan) {
+  RecordingGl gl;
+  {
+    GL::FrameLock frame;
+    EXPECT_TRUE(frame.locked());
+    GL::Pass3d pass(gl, true, 0, 0, 9, 9);
+  }
+  EXPECT_EQ(gl.calls, (std::vector<std::string>{"lockFrame", "begin3d 1 0 0 9 9", "end3d", "unlockFrame 1"}));
 }
 
 TEST_F(GLTest, AFourthPushIsFatalNotAnOverrun) {

@@ -13,10 +13,9 @@ class RegistryKeyTest : public testing::Test {
   void SetUp() override {
     MemoryManager::install();
     host::registryUseMemory(true);
-    host::RegistryHandle* key = host::registryCreate(host::RegistryRoot::LocalMachine, kGamePath);
+    const host::UniqueRegistryKey key(host::registryCreate(host::RegistryRoot::LocalMachine, kGamePath));
     const uint32_t cardNumber = 2;
-    host::registrySet(key, "Video Card Number", host::RegDword, &cardNumber, sizeof(cardNumber));
-    host::registryClose(key);
+    host::registrySet(key.get(), "Video Card Number", host::RegDword, &cardNumber, sizeof(cardNumber));
   }
 };
 

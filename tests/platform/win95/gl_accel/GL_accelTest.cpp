@@ -102,13 +102,13 @@ class GL_accelTest : public testing::Test {
 
 TEST_F(GL_accelTest, OnlyTheThreeEntriesAreVisible) {
   const std::string path = host::programDirectory() + "gl_00002.so";
-  host::Library* library = host::libraryOpen(path.c_str());
+  const host::UniqueLibrary library(host::libraryOpen(path.c_str()));
   ASSERT_NE(library, nullptr) << host::libraryError();
-  for (const char* name : {"CreateGl", "DestroyGl", "InitGl"}) EXPECT_NE(host::librarySymbol(library, name), nullptr);
+  for (const char* name : {"CreateGl", "DestroyGl", "InitGl"})
+    EXPECT_NE(host::librarySymbol(library.get(), name), nullptr);
   for (const char* name : {"Fatal", "_ZN8GL_accelC1Ev", "_ZN2GL7installEPK8GLCreateP13GLPixelFormat",
                            "_ZN18MemoryBlockManager5allocEb", "glAlloc"})
-    EXPECT_EQ(host::librarySymbol(library, name), nullptr) << name;
-  host::libraryClose(library);
+    EXPECT_EQ(host::librarySymbol(library.get(), name), nullptr) << name;
 }
 
 TEST_F(GL_accelTest, UnloadingLeavesNothingOfTheLibrary) {
