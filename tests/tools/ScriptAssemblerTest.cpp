@@ -71,27 +71,102 @@ TEST(ScriptAssemblerTest, FlagsCrcsAndPropertiesAsTheirChunks) {
   EXPECT_NE(std::search(file.begin(), file.end(), tag, tag + 4), file.end());
 }
 
+struct MistakeCase {
+  const char* what;
+  const char* text;
+  const char* message;  // the whole error, source "t" and line first
+};
+
 TEST(ScriptAssemblerTest, MistakesNameTheLine) {
-  const char* cases[] = {
-      "function A\n  _Return_F\nend\n",  // wrong operand count? no: any count is a new word
-      "function A 9\nend\n",
-      "function A\n  0x84857304\nend\n",
-      "function A\n  _Assign_Fi s0, 99999999999\nend\n",
-      "flags\n  float X 1\nend\n",
-      "crcs\n  " "0123456789012345678901234567890123456789" "\nend\n",
-      "function A\n",
-      "stray\n",
+  const MistakeCase cases[] = {
+      {"nine arguments", "function A 9\nend\n", "t:1: at most 8 arguments"},
+      {"hex word against its operands", "function A\n  0x84857304\nend\n",
+       "t:2: the word's low byte does not match its operand count"},
+      {"number too big", "function A\n  _Assign_Fi s0, 99999999999\nend\n",
+       "t:2: '99999999999' is not a 32-bit number"},
+      {"not a number", "function A\n\n  _Assign_Fi s0, 1.x\nend\n", "t:3: '1.x' is not a number"},
+      {"hex without digits", "function A\n  _Assign_Fi s0, 0x\nend\n", "t:2: '0x' is not a number"},
+      {"digit beyond the base", "flags\n  long K 0x1g\nend\n", "t:2: '0x1g' is not a number"},
+      {"flag type", "flags\n  float X 1\nend\n", "t:2: a flag is: long|int NAME VALUE"},
+      {"long CRC name", "crcs\n  0123456789012345678901234567890123456789\nend\n",
+       "t:2: a CRC name has at most 39 characters"},
+      {"unclosed section", "function A\n", "t:2: a section is not closed with 'end'"},
+      {"stray line", "stray\n", "t:1: 'stray' outside a section"},
+      // A core command with another operand count would be a word no
+      // dispatcher knows.
+      {"operand missing", "function A\n  _Return_F\nend\n", "t:2: '_Return_F' takes 1 operands, not 0"},
+      {"second operand missing", "function A\n  _Assign_Fi s0\nend\n", "t:2: '_Assign_Fi' takes 2 operands, not 1"},
+      {"operand too many", "function A\n  _Return s0\nend\n", "t:2: '_Return' takes 0 operands, not 1"},
+      {"call without its count", "function A\n  _Call_ii A\nend\n", "t:2: '_Call_ii' takes 2 operands, not 1"},
+      {"event word without its event", "function A\n  SYS_EventSet\nend\n",
+       "t:2: 'SYS_EventSet' takes 1 operands, not 0"},
+      // Jumps.
+      {"missing label", "function A\nhere:\n  _Goto there\nend\n", "t:3: _Goto there: no such label in this function"},
+      {"label of another function", "function A\nhere:\nend\nfunction B\n  _Return\n  _Goto here\nend\n",
+       "t:6: _Goto here: no such label in this function"},
+      {"missing numbered label", "function A\n  _Label 7\n  _Goto 8\nend\n",
+       "t:3: _Goto 8: no such label in this function"},
+      {"goto spelled in hex", "function A\n  0x69557404 nowhere\nend\n",
+       "t:2: _Goto nowhere: no such label in this function"},
+      // Functions.
+      {"one name twice", "function A\n  _Return\nend\n\nfunction A 1\n  _Return\nend\n",
+       "t:5: function 'A' is defined twice (first at line 1)"},
   };
-  for (size_t i = 1; i < std::size(cases); ++i) {
-    EXPECT_THROW(assembleScript(cases[i], "t"), databuild::DataBuildError) << cases[i];
+  for (const MistakeCase& c : cases) {
+    try {
+      assembleScript(c.text, "t");
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const databuild::DataBuildError& error) {
+      EXPECT_STREQ(error.what(), c.message) << c.what;
+    }
   }
-  // Any parameter count makes a word of its own.
-  EXPECT_EQ(wordsOf(assembleScript(cases[0], "t").func)[4], 0xe3041200u);
-  try {
-    assembleScript("function A\n\n  _Assign_Fi s0, 1.x\nend\n", "file.txt");
-  } catch (const databuild::DataBuildError& error) {
-    EXPECT_STREQ(error.what(), "file.txt:3: '1.x' is not a number");
+}
+
+TEST(ScriptAssemblerTest, OwnerCommandsTakeAnyOperandCount) {
+  const std::vector<uint32_t> code =
+      wordsOf(assembleScript("function A\n  MY_Command\n  MY_Command s0\nend\n", "t").func);
+  ASSERT_EQ(code.size(), 4u + 3u);
+  EXPECT_EQ(code[4], crcString("MY_Command") & ~0xffu);
+  EXPECT_EQ(code[5], (crcString("MY_Command") & ~0xffu) | 4);
+}
+
+struct NumberCase {
+  const char* text;
+  uint32_t word;
+};
+
+// Numbers are decimal or 0x hex: a leading zero does not make octal.
+TEST(ScriptAssemblerTest, NumbersAreDecimalOrHex) {
+  const NumberCase cases[] = {
+      {"10", 10},
+      {"010", 10},
+      {"08", 8},
+      {"-010", 0xfffffff6},
+      {"+7", 7},
+      {"0", 0},
+      {"0x10", 16},
+      {"0X1f", 31},
+      {"0xffffffff", 0xffffffff},
+      {"-2147483648", 0x80000000},
+      {"4294967295", 0xffffffff},
+  };
+  for (const NumberCase& c : cases) {
+    const std::string text = std::string("function A\n  _Assign_Fi s0, ") + c.text + "\nend\n";
+    EXPECT_EQ(wordsOf(assembleScript(text, "t").func)[6], c.word) << c.text;
   }
+  // Flags, function heads and properties read the same numbers.
+  EXPECT_EQ(wordsOf(assembleScript("flags\n  long K 010\nend\n", "t").flags)[2], 10u);
+  EXPECT_EQ(wordsOf(assembleScript("function A 0 010\n  _Return\nend\n", "t").func)[1], 10u);
+  EXPECT_EQ(wordsOf(assembleScript("properties\n  Radius i32 010\nend\n", "t").properties[0].content)[0], 10u);
+}
+
+TEST(ScriptAssemblerTest, FunctionsOfOtherNamesAndLabelsOfTheirOwn) {
+  // The same label name in two functions, and labels after their jumps.
+  const auto assembly = assembleScript(
+      "function A\n  _Goto out\nout:\nend\n"
+      "function B\n  _Goto out\n  _Label 5\n  _Goto 5\nout:\nend\n",
+      "t");
+  EXPECT_EQ(wordsOf(assembly.func).size(), 8u + 12u);
 }
 
 }  // namespace

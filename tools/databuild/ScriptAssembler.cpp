@@ -1,9 +1,9 @@
 #include "databuild/ScriptAssembler.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "databuild/DataBuildError.h"
 #include "engine/engine/Crc.h"
@@ -37,6 +37,14 @@ void putWord(std::vector<uint8_t>& out, uint32_t value) {
 
 uint32_t crcOf(std::string_view name) { return crcString(std::string(name).c_str()); }
 
+// The core command whose name has this CRC, whatever its low byte, or 0.
+uint32_t coreWordOf(uint32_t crc) {
+  for (uint32_t word : ScriptWords::kCoreSet) {
+    if ((word & ~0xffu) == (crc & ~0xffu)) return word;
+  }
+  return 0;
+}
+
 class Assembler {
  public:
   Assembler(std::string_view text, const std::string& source) : text(text), source(source) {}
@@ -58,6 +66,7 @@ class Assembler {
       const std::string& first = words[0];
       if (section != Section::kNone && first == "end" && words.size() == 1) {
         if (section == Section::kFunction) {
+          checkJumps();
           putWord(head, uint32_t(code.size()));
           out.func.insert(out.func.end(), head.begin(), head.end());
           out.func.insert(out.func.end(), code.begin(), code.end());
@@ -72,8 +81,11 @@ class Assembler {
             out.formType = words[1];
           } else if (first == "function") {
             expect(words.size() >= 2, "function needs a name");
+            defineFunction(words[1]);
             head.clear();
             code.clear();
+            labels.clear();
+            jumps.clear();
             const uint32_t count = words.size() > 2 ? uint32_t(number(words[2])) : 0;
             expect(count <= kMaxArguments, "at most 8 arguments");
             expect(words.size() <= 4 + count, "more argument words than arguments");
@@ -131,8 +143,9 @@ class Assembler {
   }
 
  private:
-  [[noreturn]] void fail(const std::string& what) const {
-    throw DataBuildError(source + ":" + std::to_string(line) + ": " + what);
+  [[noreturn]] void fail(const std::string& what) const { failAt(line, what); }
+  [[noreturn]] void failAt(int at, const std::string& what) const {
+    throw DataBuildError(source + ":" + std::to_string(at) + ": " + what);
   }
   void expect(bool condition, const char* what) const {
     if (!condition) fail(what);
@@ -171,14 +184,35 @@ class Assembler {
     return digit < word.size() && word[digit] >= '0' && word[digit] <= '9';
   }
 
-  // A 32-bit integer: decimal (signed) or 0x hex (any 32-bit pattern).
+  // A 32-bit integer: decimal (signed) or 0x hex (any 32-bit pattern). A
+  // leading 0 does not make it octal: 010 is ten.
   int64_t number(const std::string& word) const {
     if (word.empty() || !isNumber(word)) fail("'" + word + "' is not a number");
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(word.c_str(), &end, 0);
-    if (errno != 0 || *end != 0 || value < INT32_MIN || value > int64_t(UINT32_MAX))
-      fail("'" + word + "' is not a 32-bit number");
+    size_t i = (word[0] == '-' || word[0] == '+') ? 1 : 0;
+    const bool negative = word[0] == '-';
+    uint64_t base = 10;
+    if (word.size() > i + 1 && word[i] == '0' && (word[i + 1] == 'x' || word[i + 1] == 'X')) {
+      base = 16;
+      i += 2;
+    }
+    if (i == word.size()) fail("'" + word + "' is not a number");
+    uint64_t magnitude = 0;
+    for (; i < word.size(); ++i) {
+      const char c = word[i];
+      uint64_t digit = base;
+      if (c >= '0' && c <= '9') {
+        digit = uint64_t(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        digit = uint64_t(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        digit = uint64_t(c - 'A' + 10);
+      }
+      if (digit >= base) fail("'" + word + "' is not a number");
+      magnitude = magnitude * base + digit;
+      if (magnitude > UINT32_MAX) fail("'" + word + "' is not a 32-bit number");
+    }
+    const int64_t value = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    if (value < INT32_MIN) fail("'" + word + "' is not a 32-bit number");
     return value;
   }
 
@@ -236,7 +270,26 @@ class Assembler {
     return crcOf(word);
   }
 
-  void instruction(const std::vector<std::string>& words, std::vector<uint8_t>& code) const {
+  // Function names are CRCs, and the machine finds the first of a name:
+  // a second one would never run.
+  void defineFunction(const std::string& name) {
+    const uint32_t crc = crcOf(name);
+    const auto [known, added] = functions.try_emplace(crc, name, line);
+    if (added) return;
+    const auto& [firstName, firstLine] = known->second;
+    if (firstName == name)
+      fail("function '" + name + "' is defined twice (first at line " + std::to_string(firstLine) + ")");
+    fail("function '" + name + "' has the name CRC of '" + firstName + "' (line " + std::to_string(firstLine) + ")");
+  }
+
+  // Labels are local to their function: every jump needs its label there.
+  void checkJumps() const {
+    for (const Jump& jump : jumps) {
+      if (labels.count(jump.label) == 0) failAt(jump.line, "_Goto " + jump.text + ": no such label in this function");
+    }
+  }
+
+  void instruction(const std::vector<std::string>& words, std::vector<uint8_t>& code) {
     const std::string& name = words[0];
     if (words.size() == 1 && name == "{") {
       putWord(code, ScriptWords::kBeginBlock);
@@ -247,8 +300,10 @@ class Assembler {
       return;
     }
     if (words.size() == 1 && name.size() > 1 && name.back() == ':') {
+      const uint32_t label = crcOf(std::string_view(name).substr(0, name.size() - 1));
       putWord(code, ScriptWords::kLabel);
-      putWord(code, crcOf(std::string_view(name).substr(0, name.size() - 1)));
+      putWord(code, label);
+      labels.insert(label);
       return;
     }
     const uint32_t parameterBytes = uint32_t(words.size() - 1) * 4;
@@ -259,10 +314,19 @@ class Assembler {
       if ((word & 0xff) != parameterBytes) fail("the word's low byte does not match its operand count");
     } else {
       word = scriptCommandWord(name, parameterBytes);
-      if ((word & 0xff) != parameterBytes) fail("'" + name + "' takes " + std::to_string((word & 0xff) / 4) + " operands");
+      // A fixed word, or a core command by name, has one operand count; the
+      // owners' commands are not known here and take any.
+      const uint32_t core = coreWordOf(word);
+      const uint32_t expected = core != 0 ? core : word;
+      if ((expected & 0xff) != parameterBytes) {
+        fail("'" + name + "' takes " + std::to_string((expected & 0xff) / 4) + " operands, not " +
+             std::to_string(words.size() - 1));
+      }
     }
     putWord(code, word);
     for (size_t i = 1; i < words.size(); ++i) putWord(code, operand(words[i]));
+    if (word == ScriptWords::kLabel) labels.insert(operand(words[1]));
+    if (word == ScriptWords::kGoto) jumps.push_back(Jump{operand(words[1]), line, words[1]});
   }
 
   void property(const std::vector<std::string>& words) {
@@ -306,10 +370,19 @@ class Assembler {
     out.properties.push_back(std::move(property));
   }
 
+  struct Jump {
+    uint32_t label;
+    int line;
+    std::string text;
+  };
+
   std::string_view text;
   const std::string& source;
   int line = 0;
   ScriptAssembly out;
+  std::map<uint32_t, std::pair<std::string, int>> functions;  // name CRC: name and line
+  std::set<uint32_t> labels;                                  // of the function being assembled
+  std::vector<Jump> jumps;
 };
 
 }  // namespace

@@ -33,19 +33,26 @@
 // count, argument words (default 0), code size in bytes, code. Instructions:
 //
 //     NAME OPERAND, OPERAND ...   command word crcString(NAME) with the low
-//                                 byte 4 x the operand count (any count);
+//                                 byte 4 x the operand count (any count for
+//                                 the owners' commands; a core command of
+//                                 the machine must have its own count);
 //                                 the event words that are not the CRC of
 //                                 their name (SYS_EventEnable,
 //                                 SYS_EventDisable, SYS_EventSet) take the
 //                                 machine's fixed words
 //     0x84857300                  a word given in hex (its low byte must be
-//                                 4 x the operand count)
+//                                 4 x the operand count; any word, so that
+//                                 a test can spell one no dispatcher knows)
 //     loop:                       _Label with the id crcString("loop")
 //     {   }                       _BeginBlock, _EndBlock
 //
+// Every _Goto needs a label with its id in the same function, and no two
+// functions have one name (the machine would only ever find the first).
+//
 // Operands: result (0), cond (1), s0..s7 scratch words (8..15), a0..a7
 // arguments (16..23), l0..l7 locals (24..31); integers (decimal or 0x hex,
-// negative allowed); floats (with a "."; their bits); the compare types
+// negative allowed; a leading 0 is still decimal, so 010 is ten); floats
+// (with a "."; their bits); the compare types
 // == != < <= > >= (0 to 5); any other name is its crcString (flags,
 // functions, labels), and $name forces the CRC of a reserved name.
 //

@@ -10,7 +10,9 @@ const char* printable(const char* name) { return name != nullptr ? name : "(null
 
 }  // namespace
 
-CEventProgram::CEventProgram() {
+// The handler and up to eight nested events may each stack a frame and a
+// chain of calls on the main function's chain.
+CEventProgram::CEventProgram() : CProgram(kMaxCallDepth + (kMaxEvents + 1) * (1 + kMaxCallDepth)) {
   for (CCodeBlock*& block : eventBlocks) block = new (MM_HERE) CCodeBlock(false);
 }
 
@@ -152,6 +154,9 @@ const CommandWord* CEventProgram::process(CCodeBlock* block) {
 
 void CEventProgram::runHandlerToEnd() {
   setMask = 0;
+  // The owner runs the handler every frame but runs the program only when
+  // its command is done: each handler run has a budget of its own.
+  counter = 0;
   pushFrame();
   if (failed) return;
   handlerBlock.restart();
@@ -181,6 +186,7 @@ const CommandWord* CEventProgram::runEventHandler() {
     runningMask |= bit;
     eventBlocks[i]->restart();
     currentBlock = eventBlocks[i];
+    counter = 0;  // the event is a run of its own, as its later runs are
     if (const CommandWord* word = process(eventBlocks[i])) return word;
     if (failed) return nullptr;
     popFrame();

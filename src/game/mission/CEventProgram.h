@@ -12,7 +12,10 @@
 //     if (word == nullptr) word = program.run();
 //
 // Which events run is part of every call frame (pushFrame saves the running
-// mask, popFrame restores it). Main thread only.
+// mask, popFrame restores it). The handler and an event that starts are
+// frames on top of the interrupted code, each with a chain of calls of its
+// own; each handler run, and the start of an event, gets its own budget of
+// the loop guard, as each run does. Main thread only.
 #pragma once
 
 #include <cstdint>

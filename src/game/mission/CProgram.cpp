@@ -1,6 +1,7 @@
 #include "game/mission/CProgram.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/engine/Iff.h"
 #include "engine/engine/MemoryManager.h"
@@ -56,9 +57,39 @@ void CProgram::setFlightClock(FlightClock clock) { flightClock = clock; }
 
 void CProgram::setSoundEffectPlayer(SoundEffectPlayer player) { soundEffectPlayer = player; }
 
-CProgram::CProgram() : currentBlock(&mainBlock), scratch(scratchBanks[0]) { CProgram::reset(); }
+CProgram::CProgram() : CProgram(kMaxCallDepth) {}
 
-CProgram::~CProgram() { dropFrames(); }
+CProgram::CProgram(int32_t maxFrameDepth)
+    : currentBlock(&mainBlock), scratch(scratchBanks[0]), maxFrameDepth(maxFrameDepth) {
+  CProgram::reset();
+}
+
+CProgram::~CProgram() {
+  dropFrames();
+  MemoryManager::free(extraBanks);
+}
+
+int32_t* CProgram::scratchBank(int32_t depth) {
+  if (depth < kScratchBanks) return scratchBanks[depth];
+  if (extraBanks == nullptr) {
+    const size_t bytes = size_t(maxFrameDepth + 1 - kScratchBanks) * kScratchWords * sizeof(int32_t);
+    extraBanks = static_cast<int32_t*>(MemoryManager::alloc(bytes, MM_HERE));
+    if (extraBanks == nullptr) {
+      Fatal("CProgram::pushFrame - out of memory for %d scratch banks\n", maxFrameDepth + 1);
+      fail();
+      return scratchBanks[kScratchBanks - 1];
+    }
+    std::memset(extraBanks, 0, bytes);
+  }
+  return extraBanks + (depth - kScratchBanks) * kScratchWords;
+}
+
+int32_t CProgram::nestedCalls() const {
+  if (!currentBlock->isOwned()) return 0;
+  int32_t calls = 1;
+  for (int32_t i = ipstack.getCount() - 1; i >= 0 && ipstack.getValue(i)->isOwned(); --i) ++calls;
+  return calls;
+}
 
 void CProgram::dropFrames() {
   // A call in progress: the callee is current and its callers are stacked.
@@ -174,15 +205,16 @@ void CProgram::pushFrame() {
   currentBlock->savedCmpTop = cmpstack.getCount();
   ipstack.push(currentBlock);
   ++callDepth;
-  if (callDepth >= kScratchBanks) {
-    // Depths 0 to 7 have a scratch bank; deeper would index past them.
-    Fatal("CProgram::pushFrame (%s) - calls nested %d deep; there are only %d scratch banks\n",
-          printable(getFunctionName()), callDepth, kScratchBanks);
-    scratch = scratchBanks[kScratchBanks - 1];
+  if (callDepth > maxFrameDepth) {
+    // Calls are held to their chain's limit before they get here; this
+    // stops frames that pile up without calls (a handler that never
+    // returns to its own block) before they outgrow the scratch banks.
+    Fatal("CProgram::pushFrame (%s) - frames nested %d deep; there are only %d scratch banks\n",
+          printable(getFunctionName()), callDepth, maxFrameDepth + 1);
     fail();
     return;
   }
-  scratch = scratchBanks[callDepth];
+  scratch = scratchBank(callDepth);
 }
 
 void CProgram::popFrame() {
@@ -199,7 +231,7 @@ void CProgram::popFrame() {
   argstack.setSp(currentBlock->savedArgTop - arguments);
   cmpstack.setSp(currentBlock->savedCmpTop);
   callDepth = callDepth > 0 ? callDepth - 1 : 0;
-  scratch = scratchBanks[callDepth < kScratchBanks ? callDepth : kScratchBanks - 1];
+  scratch = scratchBank(callDepth < maxFrameDepth ? callDepth : maxFrameDepth);
 }
 
 bool CProgram::skipNextBlock(CCodeBlock* block) {
@@ -382,6 +414,13 @@ const CommandWord* CProgram::process(CCodeBlock* block) {
         argstack.setSp(wrapAdd(argstack.getCount(), imm(1)));
         break;
       case kCallii: {
+        if (nestedCalls() >= kMaxCallDepth) {
+          // Counted per chain, so a handler or an event on top of a deep
+          // chain does not take calls away from it.
+          Fatal("CProgram::process (%s) - CMD__Call_ii : calls nested %d deep; a chain may nest at most %d\n",
+                printable(getFunctionName()), nestedCalls() + 1, kMaxCallDepth);
+          return fail();
+        }
         uint32_t* image = ScriptResolver::findFunction(at[1], kCallText, kCallText);
         if (image == nullptr) return fail();
         pushFrame();

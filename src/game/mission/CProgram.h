@@ -16,10 +16,16 @@
 // the flag of that name CRC (through the ScriptResolver).
 //
 // Arithmetic is 32-bit two's complement and wraps. A run executes at most
-// 101 commands (calls included) before the fatal loop guard. Code is
-// untrusted: every stack access, operand and jump is checked, and broken
-// code ends in a fatal report; should the report return (the fuzzer), the
-// program stops and run answers null until it is reset. Main thread only.
+// 101 commands (calls included) before the fatal loop guard. A chain of
+// calls nests at most 7 deep; every frame (a call, or in an event program
+// the handler or an event stacked on the interrupted code) has a scratch
+// bank of its own, so a frame never writes the scratch words of a frame
+// below it.
+//
+// Code is untrusted: every stack access, operand and jump is checked, and
+// broken code ends in a fatal report; should the report return (the
+// fuzzer), the program stops and run answers null until it is reset. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +37,12 @@ class Iff;
 
 class CProgram {
  public:
+  // Banks every program has: one per call depth 0 to 7.
   static constexpr int32_t kScratchBanks = 8;
   static constexpr int32_t kScratchWords = 8;
+  // Calls one chain may nest: the main function's, and in an event program
+  // the handler's and each event's, each counted from its own start.
+  static constexpr int32_t kMaxCallDepth = kScratchBanks - 1;
   // Commands one run may execute before the loop guard.
   static constexpr int32_t kCommandGuard = 100;
   static constexpr float kMessageSeconds = 3.0f;
@@ -82,6 +92,7 @@ class CProgram {
   // compare(x, type, y): 0 =, 1 !=, 2 <, 3 <=, 4 >, 5 >=; others fatal.
   static int32_t performCompare(int32_t x, int32_t type, int32_t y);
 
+  // Frames on the main block: calls, and the handler and event frames.
   int32_t getCallDepth() const { return callDepth; }
   int32_t getBp() const { return bp; }
   int32_t getArgCount() const { return argstack.getCount(); }
@@ -92,6 +103,10 @@ class CProgram {
   bool hasFailed() const { return failed != 0; }
 
  protected:
+  // A program whose frames may stack deeper than its calls (an event
+  // program's handler and events, each with its own chain of calls).
+  explicit CProgram(int32_t maxFrameDepth);
+
   // Skips the brace block that must follow an if or else.
   bool skipNextBlock(CCodeBlock* block);
   // The stop after a fatal report that returned.
@@ -103,6 +118,12 @@ class CProgram {
   int32_t timerSecondsLeft() const;
   // Deletes the current block and every saved caller that a call created.
   void dropFrames();
+  // Calls the current chain has open: the blocks a call created, from the
+  // current one down to the main, handler or event block that began it.
+  int32_t nestedCalls() const;
+  // The scratch bank of a frame depth; the banks past the first eight are
+  // made when a frame first reaches them.
+  int32_t* scratchBank(int32_t depth);
 
   CCodeBlock* currentBlock;
   CCodeBlock mainBlock{false};
@@ -115,6 +136,8 @@ class CProgram {
   int32_t callDepth = 0;
   int32_t* scratch;
   int32_t scratchBanks[kScratchBanks][kScratchWords] = {};
+  int32_t maxFrameDepth;
+  int32_t* extraBanks = nullptr;
   int32_t counter = 0;
   float timerStart = 0.0f;
   float timerDuration = 0.0f;

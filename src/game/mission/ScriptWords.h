@@ -55,6 +55,18 @@ constexpr uint32_t kSysPlaySFX = 0x206bbc04;
 constexpr uint32_t kSysPlaySFXObj = 0xc15e0804;
 constexpr uint32_t kSysFatal = 0xd1605604;
 
+// The whole core set. The assembler holds a core command written by name to
+// its parameter count: with any other count it would be a word that no
+// dispatcher knows.
+constexpr uint32_t kCoreSet[] = {
+    kAssignFF,   kAssignFi,   kAddFFF,        kAddFFi,    kSubFFF,      kSubFFi,      kSubFiF,       kMulFFF,
+    kMulFFi,     kDivFFF,     kDivFFi,        kAndFFF,    kAndFFi,      kOrFFF,       kOrFFi,        kXorFFF,
+    kXorFFi,     kAndLogFFF,  kAndLogFFi,     kOrLogFFF,  kOrLogFFi,    kCompareFii,  kCompareFiF,   kIfF,
+    kElse,       kBeginBlock, kEndBlock,      kLabel,     kGoto,        kPushF,       kPushi,        kLocali,
+    kCallii,     kReturn,     kReturnF,       kSysRandom, kSysTimerSet, kSysTimerGet, kSysTimerZero, kSysClock,
+    kSysMessage, kSysPlaySFX, kSysPlaySFXObj, kSysFatal,
+};
+
 // Event words (given by value).
 constexpr uint32_t kSysEventEnable = 0x7bdd4804;
 constexpr uint32_t kSysEventDisable = 0x08709504;

@@ -137,4 +137,185 @@ TEST_F(CEventProgramDeathTest, EventMisuseIsFatal) {
   EXPECT_DEATH(program.addEvent(function("Event0")), "Event 0 has already been defined!");
 }
 
+// The owner protocol of a space object's control: the program runs on only
+// once the owner's last command is done; the handler runs first every turn,
+// and a command of an event it starts takes precedence.
+class Owner {
+ public:
+  explicit Owner(CEventProgram& program) : program(program) {}
+  // The command the owner works on this turn (null: the script ended);
+  // finishes says whether the owner is done with it after this turn.
+  const CommandWord* turn(bool finishes) {
+    if (nextWord) program.run();
+    nextWord = false;
+    const CommandWord* word = program.runEventHandler();
+    if (word == nullptr) word = program.getCurrentInstruction();
+    if (word != nullptr) nextWord = finishes;
+    return word;
+  }
+
+ private:
+  CEventProgram& program;
+  bool nextWord = true;
+};
+
+constexpr int kManyTurns = 200;
+
+struct WaitCase {
+  const char* name;
+  const char* setFlag;  // null: no event
+  const char* command;  // the word the owner keeps working on
+  uint32_t parameterBytes;
+};
+
+class CEventProgramWaitTest : public CEventProgramTest, public testing::WithParamInterface<WaitCase> {};
+
+// The handler runs some 25 commands a turn while the program does not run:
+// the guard counts each handler run by itself.
+TEST_P(CEventProgramWaitTest, AHandlerEveryTurnWhileTheOwnerWaitsStaysWithinTheGuard) {
+  const WaitCase& c = GetParam();
+  if (c.setFlag != nullptr) set(c.setFlag, 1);
+  Owner owner(program);
+  for (int i = 0; i < kManyTurns; ++i) {
+    const CommandWord* word = owner.turn(false);
+    ASSERT_NE(word, nullptr) << "turn " << i;
+    ASSERT_EQ(*word, ScriptFixture::word(c.command, c.parameterBytes)) << "turn " << i;
+    ASSERT_LE(program.getCommandCount(), CProgram::kCommandGuard + 1) << "turn " << i;
+  }
+  EXPECT_EQ(program.getIpCount(), c.setFlag != nullptr ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CEventProgramWaitTest,
+                         testing::Values(WaitCase{"MainWaits", nullptr, "MAIN_WAIT", 0},
+                                         WaitCase{"AnEventWaits", "Set2", "EVENT_WAIT", 4}),
+                         [](const testing::TestParamInfo<WaitCase>& info) { return info.param.name; });
+
+// Functions Name1 to NameN, each calling the next; the last runs bottom.
+std::string chain(const std::string& name, int calls, const std::string& bottom) {
+  std::string text;
+  for (int i = 1; i < calls; ++i) {
+    text += "function " + name + std::to_string(i) + "\n  _Call_ii " + name + std::to_string(i + 1) + ", 0\nend\n";
+  }
+  return text + "function " + name + std::to_string(calls) + "\n" + bottom + "end\n";
+}
+
+class CEventProgramFrameTest : public ScriptFixture {
+ protected:
+  // Main, and when the text has them the handler and event 0.
+  void startScript(const std::string& text, bool withHandler, bool withEvent) {
+    missionCode(text);
+    program.start(function("Main"));
+    if (withHandler) program.setEventHandler(function("Handler"));
+    if (withEvent) program.addEvent(function("Event0"));
+  }
+  void set(const char* name, int32_t value) { resolver->setFlagValue(crcString(name), value); }
+
+  CEventProgram program;
+};
+using CEventProgramFrameDeathTest = CEventProgramFrameTest;
+
+// Seven calls deep is legal for the main function, and the handler and an
+// event on top of it nest seven calls of their own; every frame has its own
+// scratch words.
+TEST_F(CEventProgramFrameTest, SevenDeepChainsUnderTheHandlerAndAnEvent) {
+  resolver->missionFlags = flagList("flags\n long Seen 0\n long HandlerRuns 0\n long Fire 0\nend\n");
+  startScript(
+      "function Main\n  _Call_ii F1, 0\n  MAIN_END\nend\n" +
+          chain("F", 7, "  _Assign_Fi s0, 7\n  DEEP_WAIT\n  _Assign_FF Seen, s0\n") +
+          "function Handler\n  _Call_ii G1, 0\n  _Assign_Fi s1, 0\n  _If_F Fire\n  {\n    SYS_EventSet s1\n  }\n"
+          "end\n" +
+          chain("G", 7, "  _Assign_Fi s0, 100\n  _Add_FFi HandlerRuns, HandlerRuns, 1\n") +
+          "function Event0\n  _Call_ii H1, 0\nend\n" + chain("H", 7, "  _Assign_Fi s0, 200\n  EVENT_WAIT\n"),
+      true, true);
+  Owner owner(program);
+  const CommandWord* word = owner.turn(false);
+  ASSERT_NE(word, nullptr);
+  EXPECT_EQ(*word, ScriptFixture::word("DEEP_WAIT", 0));
+  EXPECT_EQ(program.getCallDepth(), 7);
+
+  set("Fire", 1);
+  word = owner.turn(false);
+  ASSERT_NE(word, nullptr);
+  EXPECT_EQ(*word, ScriptFixture::word("EVENT_WAIT", 0));
+  EXPECT_EQ(program.getCallDepth(), 7 + 1 + 7);
+  set("Fire", 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(*owner.turn(i == 2), ScriptFixture::word("EVENT_WAIT", 0));
+
+  // The event ends, and the main chain goes on with its own s0.
+  word = owner.turn(false);
+  ASSERT_NE(word, nullptr);
+  EXPECT_EQ(*word, ScriptFixture::word("MAIN_END", 0));
+  EXPECT_EQ(flag("Seen"), 7);
+  EXPECT_EQ(flag("HandlerRuns"), 6);
+  EXPECT_EQ(program.getCallDepth(), 0);
+  EXPECT_EQ(program.getIpCount(), 0);
+  EXPECT_EQ(program.getRunningMask(), 0u);
+}
+
+// Pieces of the scripts below: a main function that waits for its owner,
+// a handler that does nothing and one that sets event 0 every turn.
+constexpr const char* kWaitingMain = "function Main\n  WAIT\nend\n";
+constexpr const char* kQuietHandler = "function Handler\n  _Return\nend\n";
+constexpr const char* kEventHandler = "function Handler\n  _Assign_Fi s1, 0\n  SYS_EventSet s1\nend\n";
+
+struct ScriptCase {
+  const char* name;
+  std::string script;  // Main, Handler and, when withEvent, Event0
+  bool withEvent;
+};
+
+// Eight calls in one chain are one too many, wherever the chain begins.
+TEST_F(CEventProgramFrameDeathTest, EightCallsInOneChainAreFatal) {
+  const std::string tooDeep = chain("D", 8, "  WAIT\n");
+  const ScriptCase cases[] = {
+      {"main", std::string("function Main\n  _Call_ii D1, 0\nend\n") + kQuietHandler, false},
+      {"handler", std::string(kWaitingMain) + "function Handler\n  _Call_ii D1, 0\nend\n", false},
+      {"event", std::string(kWaitingMain) + kEventHandler + "function Event0\n  _Call_ii D1, 0\nend\n", true},
+  };
+  for (const ScriptCase& c : cases) {
+    EXPECT_DEATH(
+        {
+          startScript(c.script + tooDeep, true, c.withEvent);
+          Owner(program).turn(false);
+        },
+        "CMD__Call_ii : calls nested 8 deep")
+        << c.name;
+  }
+}
+
+// Each run has its own budget, but a run that never ends still meets the
+// guard: the handler's, an event's and the main function's.
+TEST_F(CEventProgramFrameDeathTest, ARunThatLoopsForeverMeetsTheGuard) {
+  const std::string loop = "loop:\n  _Goto loop\nend\n";
+  const ScriptCase cases[] = {
+      {"handler", std::string(kWaitingMain) + "function Handler\n" + loop, false},
+      {"handler's dropped words", std::string(kWaitingMain) + "function Handler\n  HANDLER_WORD\n" + loop, false},
+      {"event", std::string(kWaitingMain) + kEventHandler + "function Event0\n" + loop, true},
+      {"main", "function Main\n" + loop + kQuietHandler, false},
+  };
+  for (const ScriptCase& c : cases) {
+    EXPECT_DEATH(
+        {
+          startScript(c.script, true, c.withEvent);
+          Owner(program).turn(false);
+        },
+        "WARNING! Executed more than 100 mission system \ncommands! Possible infinite loop detected!")
+        << c.name;
+  }
+}
+
+// A handler whose called function answers a command leaves that frame
+// behind every turn; the frames stop at the scratch banks, never past them.
+TEST_F(CEventProgramFrameDeathTest, FramesAHandlerLeavesBehindStopAtTheLimit) {
+  startScript(
+      std::string(kWaitingMain) + "function Handler\n  _Call_ii Answer, 0\nend\nfunction Answer\n  ANSWER\nend\n", true,
+      false);
+  EXPECT_DEATH(
+      {
+        Owner owner(program);
+        for (int i = 0; i < kManyTurns; ++i) owner.turn(false);
+      },
+      "frames nested 80 deep; there are only 80 scratch banks");
+}
+
 }  // namespace

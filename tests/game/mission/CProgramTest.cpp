@@ -4,16 +4,27 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "engine/engine/Iff.h"
 #include "engine/engine/Reporters.h"
+#include "engine/graphics/Random.h"
 #include "engine/ui/String.h"
 #include "game/mission/ScriptFixture.h"
+#include "game/mission/ScriptWords.h"
 
 namespace {
 
 constexpr ScriptOperand kResult = 0;
 constexpr ScriptOperand kScratch0 = 8;
+
+std::vector<uint8_t> littleEndian(std::initializer_list<uint32_t> words) {
+  std::vector<uint8_t> bytes;
+  for (uint32_t word : words) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(word >> shift));
+  }
+  return bytes;
+}
 
 std::string repeat(const std::string& line, int times) {
   std::string text;
@@ -211,9 +222,17 @@ TEST_F(CProgramTest, ARepeatedLabelIdResolvesToTheLastLabel) {
 }
 
 TEST_F(CProgramDeathTest, AJumpToAMissingLabelIsFatalAtLoad) {
-  EXPECT_DEATH(code("function Main\n  _Goto nowhere\nend\n"), "CFixupList::getFixupPtr - [0-9a-f]+ not in list!");
+  // The assembler refuses such code, so the images are written word by word:
+  // name, reserved word, no arguments, code size, code.
+  const std::vector<uint8_t> missing =
+      littleEndian({crcString("Main"), 0, 0, 8, ScriptWords::kGoto, crcString("nowhere")});
+  EXPECT_DEATH(CMasterCodeBlock(missing.data(), int32_t(missing.size())),
+               "CFixupList::getFixupPtr - [0-9a-f]+ not in list!");
   // Labels are local to their function.
-  EXPECT_DEATH(code("function A\nhere:\nend\nfunction Main\n  _Goto here\nend\n"), "not in list!");
+  const std::vector<uint8_t> elsewhere =
+      littleEndian({crcString("A"), 0, 0, 8, ScriptWords::kLabel, crcString("here"), crcString("Main"), 0, 0, 8,
+                    ScriptWords::kGoto, crcString("here")});
+  EXPECT_DEATH(CMasterCodeBlock(elsewhere.data(), int32_t(elsewhere.size())), "not in list!");
 }
 
 struct GuardCase {
@@ -334,7 +353,7 @@ TEST_F(CProgramDeathTest, CallsDeeperThanTheScratchBanksAreFatal) {
       "  _Call_ii Down, 0\n"
       "end\n"
       "function Main\n  _Call_ii Down, 0\nend\n");
-  EXPECT_DEATH(program.run(), "calls nested 8 deep; there are only 8 scratch banks");
+  EXPECT_DEATH(program.run(), "CMD__Call_ii : calls nested 8 deep");
 }
 
 TEST_F(CProgramDeathTest, LocalsNeedTheStackTopAtBp) {
@@ -368,6 +387,21 @@ TEST_F(CProgramDeathTest, SysFatalAndThePlaySfxObjWordAreFatal) {
 
 TEST_F(CProgramTest, RandomNumbersStayWithinZeroAndTheLimit) {
   startMain("function Main\n  SYS_Random s1\n  _Assign_FF s0, result\nend\n");
+  // r x limit / 32767 with the generator's numbers from seed 0 (38, 7719,
+  // 21238, 2437): at limit 32767 the numbers themselves, at 10 the scaled ones.
+  struct Draw {
+    int32_t limit;
+    int32_t expected[4];
+  };
+  for (const Draw& draw : {Draw{32767, {38, 7719, 21238, 2437}}, Draw{10, {0, 2, 6, 0}}}) {
+    seedRandom(0);
+    for (int32_t expected : draw.expected) {
+      program.start(function("Main"));
+      program.setInt32FlagValueFromCrc(kScratch0 + 1, draw.limit);
+      program.run();
+      EXPECT_EQ(scratch(0), expected) << "limit " << draw.limit;
+    }
+  }
   for (int32_t limit : {10, 0}) {
     for (int i = 0; i < 200; ++i) {
       program.start(function("Main"));
