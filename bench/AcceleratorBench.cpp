@@ -6,10 +6,10 @@
 // filled about 45 Mpixel/s; the goal for the textured case is four times that.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "host/accel/SoftCard.h"
 
 namespace {
@@ -142,29 +142,20 @@ void BM_RunLengthBlits(benchmark::State& state) {
 }
 BENCHMARK(BM_RunLengthBlits)->Unit(benchmark::kMillisecond);
 
-// Best of several frames, so the figure is steady on a busy machine.
+// The best of several frames, so the figure is steady on a busy machine.
 template <typename Frame>
 double bestMpixels(Frame frame, double pixels) {
-  double best = 1e30;
-  for (int round = 0; round < 30; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    frame(scene());
-    benchmark::ClobberMemory();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    best = elapsed.count() < best ? elapsed.count() : best;
-  }
-  return pixels / best / 1e6;
+  constexpr int kFrames = 30;
+  return pixels / bench::bestSeconds(kFrames, frame) / 1e6;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const double textured = bestMpixels([](Scene& s) { s.texturedFrame(); }, kFramePixels);
-  const double flat = bestMpixels([](Scene& s) { s.flatFrame(); }, kFramePixels);
-  const double rle = bestMpixels([](Scene& s) { s.rleFrame(); }, kRleFramePixels);
+  bench::runBenchmarks(argc, argv);
+  const double textured = bestMpixels([] { scene().texturedFrame(); }, kFramePixels);
+  const double flat = bestMpixels([] { scene().flatFrame(); }, kFramePixels);
+  const double rle = bestMpixels([] { scene().rleFrame(); }, kRleFramePixels);
   std::printf("textured bilinear Gouraud depth blend: %.0f Mpixel/s (goal %.0f, %.1fx the original card)\n",
               textured, kGoalMpixels, textured / kOriginalCardMpixels);
   std::printf("flat opaque: %.0f Mpixel/s\n", flat);

@@ -1,8 +1,9 @@
-// What the benchmark programs share for the ratios they print after the
+// What the benchmark programs share for the figures they print after the
 // Google Benchmark runs: the registered benchmarks run as the command line
-// selects them, then a steady time for one pass of each side of a ratio.
-// The steady time is the best of several rounds: the round the machine
-// disturbed least, so the ratio holds on a busy machine.
+// selects them, then a steady time for one pass of each side of a ratio (or
+// of one frame, for a rate). The steady time is the best of several rounds:
+// the round the machine disturbed least, so the figure holds on a busy
+// machine.
 #pragma once
 
 #include <benchmark/benchmark.h>

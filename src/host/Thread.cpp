@@ -1,9 +1,11 @@
 // Host threads: std::thread underneath, a trampoline on top. The trampoline
-// gives the thread the default floating-point environment, catches the
-// private exception that exitThread() throws, releases the locks the thread
-// still holds and then marks the handle ended under the kernel lock.
+// gives the thread the default floating-point environment; when the function
+// returns, it releases the locks the thread still holds and marks the handle
+// ended under the kernel lock. exitThread() does the same ending in place and
+// then puts the thread to sleep for good, without unwinding a single frame.
 #include "host/Thread.h"
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -23,14 +25,18 @@ class Thread {
       : function_(function), argument_(argument), name_(name ? name : "") {}
 
   void start() { thread_ = std::thread(&Thread::run, this); }
-  void join() {
-    if (thread_.joinable()) thread_.join();
-  }
+  // After the end: joins a thread that returned, lets a sleeping one go.
+  void release();
   bool applyPriority(ThreadPriority priority);
+  // The thread's last step as far as anyone can tell; called on the thread.
+  // The handle may be freed as soon as it returns.
+  void finish(int32_t code, bool sleeps);
 
   // Under kernelMutex().
   bool ended = false;
   int32_t exitCode = 0;
+  // Ended by exitThread: the OS thread sleeps on and is never joined.
+  bool sleepsOn = false;
 
  private:
   void run();
@@ -47,12 +53,6 @@ class Thread {
 };
 
 namespace {
-
-// Thrown by exitThread, caught only by the trampoline. Not derived from
-// std::exception, so handlers for the game's own errors do not take it.
-struct ThreadExit {
-  int32_t code;
-};
 
 thread_local Thread* tCurrentThread = nullptr;
 
@@ -86,18 +86,31 @@ void Thread::run() {
     tid_ = gettid();
     if (priorityPending_) setNice(tid_, pendingPriority_);
   }
-  int32_t code;
-  try {
-    code = function_(argument_);
-  } catch (const ThreadExit& exit) {
-    code = exit.code;
-  }
+  finish(function_(argument_), false);
+}
+
+void Thread::finish(int32_t code, bool sleeps) {
   abandonHeldLocks();
   tCurrentThread = nullptr;
   std::lock_guard lock(kernelMutex());
   exitCode = code;
+  sleepsOn = sleeps;
   ended = true;
   kernelChanged().notify_all();
+}
+
+void Thread::release() {
+  bool sleeping;
+  {
+    std::lock_guard lock(kernelMutex());
+    sleeping = sleepsOn;
+  }
+  if (!thread_.joinable()) return;
+  if (sleeping) {
+    thread_.detach();
+  } else {
+    thread_.join();
+  }
 }
 
 bool Thread::applyPriority(ThreadPriority priority) {
@@ -144,7 +157,7 @@ int32_t threadExitCode(const Thread* thread) {
 void joinThread(Thread* thread) {
   if (!thread) return;
   waitThread(thread, -1);
-  thread->join();
+  thread->release();
   delete thread;
 }
 
@@ -170,7 +183,16 @@ bool raiseProcessPriority() {
 }
 
 void exitThread(int32_t code) {
-  if (tCurrentThread) throw ThreadExit{code};
+  Thread* self = tCurrentThread;
+  if (!self) return;
+  self->finish(code, true);
+  // Ended for everyone else: from here on the thread touches nothing. With
+  // every signal blocked no handler runs on it either (the C library keeps
+  // its own internal signals, hence the loop).
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  for (;;) pause();
 }
 
 bool isHostThread() { return tCurrentThread != nullptr; }

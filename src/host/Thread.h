@@ -3,11 +3,11 @@
 //
 // Every worker starts through the host's trampoline: it begins with the
 // default floating-point environment (as a new thread did on the original
-// platform) and it can be ended from anywhere inside it with exitThread(),
-// which unwinds back to the trampoline. When a thread ends, by returning or
-// through exitThread(), its handle is signalled and every host lock it still
-// holds is released as abandoned, so whoever waits on the thread or on such a
-// lock never hangs. Never call pthread_exit or pthread_cancel.
+// platform). When a thread ends, by returning from its function or through
+// exitThread(), every host lock it still holds is released as abandoned and
+// its handle is signalled, so whoever waits on the thread or on such a lock
+// never hangs. Never call pthread_exit or pthread_cancel: g++ unwinds them by
+// force, and the first noexcept frame on the way ends the whole process.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,7 @@ bool threadEnded(const Thread* thread);
 int32_t threadExitCode(const Thread* thread);
 
 // Waits for the thread to end and frees the handle. Null is ignored.
+// A thread ended by exitThread() is let go to sleep on (see there).
 void joinThread(Thread* thread);
 
 // Priority hints. A refused change is not an error on Linux: false is
@@ -42,11 +43,25 @@ bool setThreadPriority(Thread* thread, ThreadPriority priority);
 bool setCurrentThreadPriority(ThreadPriority priority);
 bool raiseProcessPriority();
 
-// Ends the calling thread with the code, unwinding to the trampoline. On a
-// thread the host did not start (the main thread) it does nothing and returns.
-// It unwinds by throwing a private exception: the code between the thread
-// function and the call must let it pass (no catch (...) that swallows it, no
-// call from a destructor or a noexcept function, where it would terminate).
+// Ends the calling thread with the code, at once and from any place in it:
+// a destructor, a noexcept function, a catch (...) block, the allocator.
+//
+// It never unwinds. An exception thrown from such a place ends the whole
+// process (std::terminate) or is swallowed, and whether a caller is such a
+// place cannot be told from inside; so a thread ends as it did on the
+// original platform: the frames between the thread function and the call are
+// left as they stand, and none of their destructors runs. What must happen
+// at a thread's end happens here instead: its host locks are released as
+// abandoned, its exit code is set, its handle is signalled (waiters wake).
+// The thread then sleeps, every signal blocked, until the process ends; its
+// stack stays, so what the abandoned frames own is still in reach, not lost.
+//
+// Whatever else those frames hold stays held: never keep a lock other than a
+// RecursiveLock across a call that may end the thread (a fatal report), and
+// put nothing that must run into a destructor on the way.
+//
+// On a thread the host did not start (the main thread) it does nothing and
+// returns.
 void exitThread(int32_t code);
 
 // True on a thread started by startThread().

@@ -247,16 +247,34 @@ TEST_P(AcceleratorTest, ColoursAreInterpolatedOnTheScreenAndClampedToRange) {
 }
 
 TEST_P(AcceleratorTest, BlendingMixesSourceAlphaWithThePixel) {
+  // Weight w = alpha + alpha / 128 (0 to 256); each channel of the pixel is
+  // widened to 8 bits by repeating its top bits, then
+  // (source x w + pixel x (256 - w)) / 256, truncated, packed by truncation.
+  // The pixel below: 5-bit red 8 (66 wide), 6-bit green 32 (130), 5-bit blue 16 (132).
+  constexpr uint16_t kBelow = (8 << 11) | (32 << 5) | 16;
   struct Case {
-    float alpha;
+    uint16_t below;
+    float r, g, b, alpha;
     uint16_t result;
   };
-  const Case cases[] = {{255, kWhite}, {128, kHalfWhite}, {0, kBlack}};
+  const Case cases[] = {
+      {kBlack, 255, 255, 255, 255, kWhite},
+      {kBlack, 255, 255, 255, 128, kHalfWhite},
+      {kBlack, 255, 255, 255, 0, kBlack},
+      {kBelow, 255, 0, 128, 255, (31 << 11) | (0 << 5) | 16},
+      {kBelow, 255, 0, 128, 0, kBelow},
+      // w 64: red (255 x 64 + 66 x 192) / 256 = 113, green 130 x 192 / 256 = 97,
+      // blue (128 x 64 + 132 x 192) / 256 = 131.
+      {kBelow, 255, 0, 128, 64, (14 << 11) | (24 << 5) | 16},
+      // w 193: red (255 x 193 + 66 x 63) / 256 = 208, green 130 x 63 / 256 = 31,
+      // blue (128 x 193 + 132 x 63) / 256 = 128.
+      {kBelow, 255, 0, 128, 192, (26 << 11) | (7 << 5) | 16},
+  };
   card.setBlending(true);
   for (const Case& c : cases) {
-    card.clear(kBlack);
-    drawRect(0, 0, 4, 4, vertex(0, 0, 255, 255, 255, c.alpha));
-    EXPECT_EQ(pixel(1, 1), c.result) << c.alpha;
+    card.clear(c.below);
+    drawRect(0, 0, 4, 4, vertex(0, 0, c.r, c.g, c.b, c.alpha));
+    EXPECT_EQ(pixel(1, 1), c.result) << "alpha " << c.alpha << " over " << c.below;
   }
   // Off: the colour replaces the pixel whatever its alpha.
   card.setBlending(false);

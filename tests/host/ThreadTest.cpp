@@ -29,6 +29,45 @@ int32_t exitFromInside(void* argument) {
   return 1;  // never reached
 }
 
+// The places a thrown exception cannot pass: ending the thread from any of
+// them must end only the thread, never the process.
+enum class Place { Destructor, NoexceptFunction, CatchAll };
+
+struct EndingJob {
+  Place place;
+  host::RecursiveLock* held;
+  bool passedTheEnd = false;
+};
+
+struct EndsOnDestruction {
+  ~EndsOnDestruction() { host::exitThread(3); }
+};
+
+void endNoexcept() noexcept { host::exitThread(3); }
+
+int32_t endFrom(void* argument) {
+  auto* job = static_cast<EndingJob*>(argument);
+  job->held->lock();
+  switch (job->place) {
+    case Place::Destructor: {
+      EndsOnDestruction object;
+      break;
+    }
+    case Place::NoexceptFunction:
+      endNoexcept();
+      break;
+    case Place::CatchAll:
+      try {
+        host::exitThread(3);
+      } catch (...) {
+        // Would swallow a thrown exit and let the thread run on.
+      }
+      break;
+  }
+  job->passedTheEnd = true;
+  return 0;
+}
+
 TEST(ThreadTest, ReturnValueIsTheExitCode) {
   host::Thread* thread = host::startThread(returnSeven, nullptr, "seven");
   ASSERT_NE(thread, nullptr);
@@ -38,15 +77,49 @@ TEST(ThreadTest, ReturnValueIsTheExitCode) {
   host::joinThread(thread);
 }
 
-TEST(ThreadTest, ExitThreadUnwindsToTheTrampoline) {
+TEST(ThreadTest, ExitThreadEndsTheThreadWithoutUnwinding) {
   bool unwound = false;
   host::Thread* thread = host::startThread(exitFromInside, &unwound, "exit");
   ASSERT_NE(thread, nullptr);
   ASSERT_TRUE(host::waitThread(thread));
+  EXPECT_TRUE(host::threadEnded(thread));
   EXPECT_EQ(host::threadExitCode(thread), 42);
-  EXPECT_TRUE(unwound);
+  // The frames above the call are left as they stand: no destructor runs.
+  EXPECT_FALSE(unwound);
   host::joinThread(thread);
 }
+
+class ThreadEndTest : public testing::TestWithParam<Place> {};
+
+TEST_P(ThreadEndTest, ExitThreadFromWhereNothingCanBeThrownEndsOnlyThatThread) {
+  host::RecursiveLock held;
+  EndingJob job{GetParam(), &held};
+  host::Event neverSet(false, false);
+  host::Thread* thread = host::startThread(endFrom, &job, "ending");
+  ASSERT_NE(thread, nullptr);
+  // A waiter on the thread's end wakes (a bounded wait, so a fault fails
+  // the test instead of hanging it).
+  EXPECT_EQ(host::waitEventOrThread(neverSet, thread, 10000), host::WaitResult::Second);
+  ASSERT_TRUE(host::waitThread(thread, 10000));
+  EXPECT_EQ(host::threadExitCode(thread), 3);
+  EXPECT_FALSE(job.passedTheEnd);
+  // The lock it held is free again, marked abandoned.
+  EXPECT_TRUE(held.abandoned());
+  EXPECT_TRUE(held.tryLock());
+  held.unlock();
+  host::joinThread(thread);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ThreadEndTest,
+                         testing::Values(Place::Destructor, Place::NoexceptFunction, Place::CatchAll),
+                         [](const testing::TestParamInfo<Place>& info) {
+                           switch (info.param) {
+                             case Place::Destructor: return "Destructor";
+                             case Place::NoexceptFunction: return "NoexceptFunction";
+                             case Place::CatchAll: return "CatchAll";
+                           }
+                           return "Unknown";
+                         });
 
 TEST(ThreadTest, ExitThreadOnTheMainThreadReturns) {
   EXPECT_FALSE(host::isHostThread());

@@ -6,7 +6,9 @@
 // Fatal may return: when the calling thread's exit chain is already running
 // (a remove function that fails) or while the exception-exit flag is set.
 // Callers must therefore not rely on it never returning. On a worker thread a
-// fatal report ends that thread only. Texts begin with "Class::method".
+// fatal report ends that thread only, from any place (a destructor too) and
+// without unwinding: no destructor between the thread function and the
+// report runs (host::exitThread). Texts begin with "Class::method".
 #pragma once
 
 #include <cstdarg>

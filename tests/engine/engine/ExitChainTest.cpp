@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -108,11 +110,21 @@ TEST_F(ExitChainTest, FatalModeSkipsRecordsNotMarkedAndFreesNothing) {
   EXPECT_STREQ(skipped->name, "skipped");
 }
 
+// Written when the process ends, so a death test can see what the chain did
+// before the fatal exit.
+void reportRanAtExit() {
+  std::string line = "ran:";
+  for (const std::string& name : ran) line += " " + name;
+  std::fprintf(stderr, "%s; fatal %d.\n", line.c_str(), ExitChain::isFatal() ? 1 : 0);
+}
+
 TEST_F(ExitChainTest, FatalDuringNormalExitTurnsTheRestFatal) {
   EXPECT_EXIT(
       {
+        std::atexit(reportRanAtExit);
         ExitChain::add("first", [] { ran.push_back("first"); }, false);
         ExitChain::add("fatalOne", [] { ran.push_back("fatalOne"); }, true);
+        ExitChain::add("plain", [] { ran.push_back("plain"); }, false);
         ExitChain::add("failing", [] {
           Fatal("failing::remove - broken");
           // Fatal returns to the remove function while the chain runs.
@@ -120,7 +132,9 @@ TEST_F(ExitChainTest, FatalDuringNormalExitTurnsTheRestFatal) {
         }, false);
         ExitChain::exit();
       },
-      testing::ExitedWithCode(1), "failing::remove - broken");
+      // The records after the failing one run in fatal mode: those not marked
+      // for it are skipped, and the chain ends with the fatal box.
+      testing::ExitedWithCode(1), "\\[Fatal\\] failing::remove - broken\n.*ran: returned fatalOne; fatal 1\\.");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/engine/ExitChain.h"
 #include "engine/engine/PerThreadData.h"
 #include "host/DebugOutput.h"
+#include "host/Sync.h"
 #include "host/Thread.h"
 
 namespace {
@@ -81,6 +82,55 @@ TEST_F(ReportersTest, FatalOnAWorkerEndsOnlyThatThread) {
   EXPECT_EQ(host::threadExitCode(thread), 1);
   EXPECT_FALSE(afterFatal);
   EXPECT_STREQ(fatalText(), "Worker::run - gone");
+  host::joinThread(thread);
+}
+
+// A worker whose object fails while it is destroyed: a destructor lets no
+// exception through, so the thread must end without unwinding through it.
+struct FailingWorker {
+  host::RecursiveLock held;
+  bool fatalRecordRan = false;
+  bool plainRecordRan = false;
+  bool afterFatal = false;
+};
+FailingWorker* failingWorker = nullptr;
+
+struct FailsWhenDestroyed {
+  ~FailsWhenDestroyed() { Fatal("Worker::~Worker - broken %d", 5); }
+};
+
+int32_t failInADestructor(void*) {
+  PerThreadData::create();
+  ExitChain::add("worker plain", [] { failingWorker->plainRecordRan = true; }, false);
+  ExitChain::add("worker fatal", [] { failingWorker->fatalRecordRan = true; }, true);
+  failingWorker->held.lock();
+  { FailsWhenDestroyed object; }
+  failingWorker->afterFatal = true;
+  return 0;
+}
+
+TEST_F(ReportersTest, FatalInADestructorOnAWorkerEndsOnlyThatThread) {
+  FailingWorker worker;
+  failingWorker = &worker;
+  host::Event neverSet(false, false);
+  host::Thread* thread = host::startThread(failInADestructor, nullptr, "worker");
+  ASSERT_NE(thread, nullptr);
+  // Bounded waits: a thread that never ends fails the test instead of hanging it.
+  EXPECT_EQ(host::waitEventOrThread(neverSet, thread, 10000), host::WaitResult::Second);
+  ASSERT_TRUE(host::waitThread(thread, 10000));
+  EXPECT_EQ(host::threadExitCode(thread), 1);
+  EXPECT_FALSE(worker.afterFatal);
+  // The worker's own chain ran in fatal mode.
+  EXPECT_TRUE(worker.fatalRecordRan);
+  EXPECT_FALSE(worker.plainRecordRan);
+  // Its lock is free for others, marked abandoned.
+  EXPECT_TRUE(worker.held.abandoned());
+  EXPECT_TRUE(worker.held.tryLock());
+  worker.held.unlock();
+  EXPECT_STREQ(fatalText(), "Worker::~Worker - broken 5");
+  // The main thread's chain is untouched and the process goes on.
+  EXPECT_FALSE(ExitChain::isRunning());
+  EXPECT_FALSE(ExitChain::isFatal());
   host::joinThread(thread);
 }
 
