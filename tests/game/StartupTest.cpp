@@ -12,6 +12,8 @@
 #include "databuild/DemoData.h"
 #include "databuild/DemoGraphics.h"
 #include "engine/engine/ExitChain.h"
+#include "engine/engine/Options.h"
+#include "engine/ui/LanguageManager.h"
 #include "host/InstanceLock.h"
 #include "platform/win95/WinMain.h"
 #include "support/TempDir.h"
@@ -61,10 +63,19 @@ std::vector<std::string> chainNames() {
 TEST_F(StartupTest, InstallsInOrderAndRemovesNewestFirst) {
   ASSERT_TRUE(startUp(nullptr, responseFile("headlessFrames=3").c_str()));
   // The chain runs newest first: the reverse of the install order.
-  EXPECT_EQ(chainNames(), (std::vector<std::string>{"iowin manager", "filename", "Game::remove", "gl", "mouse", "dinput", "os",
-                                                    "debug page", "commandline", "TreeFile system",
-                                                    "file streamer"}));
+  EXPECT_EQ(chainNames(),
+            (std::vector<std::string>{"iowin manager", "filename", "Game::remove", "Fontman", "LanguageManager", "gl",
+                                      "mouse", "dinput", "os", "debug page", "commandline", "TreeFile system",
+                                      "file streamer"}));
   runGame();
+  EXPECT_EQ(shutDown(), 0);
+}
+
+// The language manager installs with the start-up options already read.
+TEST_F(StartupTest, TheLanguageOptionChoosesTheLanguage) {
+  ASSERT_TRUE(startUp(nullptr, responseFile("headlessFrames=3\nlanguage=German").c_str()));
+  EXPECT_STREQ(LanguageManager::getLanguage(), "German");
+  EXPECT_STREQ(LanguageManager::getLanguageCode(), "Ger");
   EXPECT_EQ(shutDown(), 0);
 }
 
@@ -96,15 +107,48 @@ INSTANTIATE_TEST_SUITE_P(Quits, QuitTest,
                                          QuitCase{"closeButton", "1 command 61536\n", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The start-up options a run without a response file has, one line of
+// "key=value" for the test's output.
+std::string startUpOptions() {
+  char text[512];
+  std::snprintf(text, sizeof(text),
+                "platform: noExceptionHandling=%d windowed=%d screenWidth=%d screenHeight=%d screenDepth=%d "
+                "rasterMajor=%d rasterMinor=%d useDirectSound=%d useDirectSound3D=%d useSound3Part=%d "
+                "useStreamer=%d floatingPointExceptions=%d\n"
+                "engine: searchDirectoryCount=%d debugTexture=%d language=%s languageFile=<%s> "
+                "languageSection=<%s>\n"
+                "game: mission=%s missionIndex=%d series=%s forceCd=%d texturedSpaceBackground=%s cockpit=%s\n"
+                "language manager: %s %s\n",
+                platformOptions.noExceptionHandling, platformOptions.windowed, platformOptions.screenWidth,
+                platformOptions.screenHeight, platformOptions.screenDepth, platformOptions.rasterMajor,
+                platformOptions.rasterMinor, platformOptions.useDirectSound, platformOptions.useDirectSound3D,
+                platformOptions.useSound3Part, platformOptions.useStreamer, platformOptions.floatingPointExceptions,
+                engineOptions.searchDirectoryCount, engineOptions.debugTexture, engineOptions.language,
+                engineOptions.languageFile, engineOptions.languageSection, gameOptions.mission,
+                gameOptions.missionIndex, gameOptions.series, gameOptions.forceCd, gameOptions.texturedSpaceBackground,
+                gameOptions.cockpit ? gameOptions.cockpit : "(none)", LanguageManager::getLanguage(),
+                LanguageManager::getLanguageCode());
+  return text;
+}
+
 TEST_F(StartupTest, MissingResponseFileKeepsDefaults) {
-  // No file: every option keeps its default, so the headless run needs its
-  // own end; the script-less default backend would run forever.
+  // No file means no "hostBackend" either: the automatic backend, which a
+  // start-up without a display still gets through. The run itself would not
+  // end, so the child stops after start-up and shows its options.
   EXPECT_EXIT(
       {
         setenv("DISPLAY", "", 1);
-        std::exit(startUp(nullptr, "@/nonexistent/game.rsp") ? 0 : 9);
+        if (!startUp(nullptr, "@/nonexistent/game.rsp")) std::exit(9);
+        std::fputs(startUpOptions().c_str(), stderr);
+        std::exit(0);
       },
-      testing::ExitedWithCode(0), "");
+      testing::ExitedWithCode(0),
+      "platform: noExceptionHandling=0 windowed=0 screenWidth=0 screenHeight=0 screenDepth=0 rasterMajor=2 "
+      "rasterMinor=0 useDirectSound=1 useDirectSound3D=1 useSound3Part=1 useStreamer=1 floatingPointExceptions=0\n"
+      "engine: searchDirectoryCount=0 debugTexture=0 language=English languageFile=<> languageSection=<>\n"
+      "game: mission=demo\\.mis missionIndex=-1 series=demo forceCd=1 texturedSpaceBackground=bgtest_r "
+      "cockpit=\\(none\\)\n"
+      "language manager: English Eng\n");
 }
 
 TEST_F(StartupTest, ShortResponseFileIsFatal) {

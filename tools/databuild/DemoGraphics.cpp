@@ -10,13 +10,11 @@
 
 #include "databuild/DataBuildError.h"
 #include "databuild/PaletteWriter.h"
+#include "databuild/Typefaces.h"
 
 namespace databuild {
 
 namespace {
-
-constexpr const char* kBoldTypeface = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-constexpr const char* kTypeface = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Palette layout of a splash picture.
 constexpr int32_t kBackgroundBase = 0;
@@ -209,9 +207,9 @@ BitmapSource splashPicture(int32_t number) {
 
   char digits[8];
   std::snprintf(digits, sizeof(digits), "%02d", number);
-  Typeface numberFace(kBoldTypeface, 200);
+  Typeface numberFace(kDejaVuSansBold, 200);
   numberFace.draw(frame.pixels, digits, kSplashWidth / 2, 260, kNumberBase);
-  Typeface titleFace(kTypeface, 36);
+  Typeface titleFace(kDejaVuSans, 36);
   titleFace.draw(frame.pixels, style.text, kSplashWidth / 2, 380, kTitleBase);
 
   bitmap.frames.push_back(std::move(frame));

@@ -7,6 +7,7 @@
 #include "databuild/FileBytes.h"
 #include "databuild/LanguageText.h"
 #include "databuild/LanguageWriter.h"
+#include "databuild/Typefaces.h"
 
 #ifndef DATABUILD_TEXT_DIRECTORY
 #error "the data builder needs DATABUILD_TEXT_DIRECTORY (tools/text)"
@@ -14,23 +15,19 @@
 
 namespace databuild {
 
-const char* const kDejaVuDirectory = "/usr/share/fonts/truetype/dejavu";
-
 namespace {
 
 constexpr int32_t kSmallEm = 9;
 constexpr int32_t kTitleEm = 17;
 constexpr int32_t kTerminalEm = 13;
 
-std::string typeface(const char* file) { return std::string(kDejaVuDirectory) + "/" + file; }
-
 }  // namespace
 
 std::vector<FontSource> demoFonts() {
   return {
-      {"ansi08", typeface("DejaVuSans.ttf"), kSmallEm, false},
-      {"eurose20", typeface("DejaVuSans.ttf"), kTitleEm, false},
-      {"terminal", typeface("DejaVuSansMono.ttf"), kTerminalEm, true},
+      {"ansi08", kDejaVuSans, kSmallEm, false},
+      {"eurose20", kDejaVuSans, kTitleEm, false},
+      {"terminal", kDejaVuSansMono, kTerminalEm, true},
   };
 }
 

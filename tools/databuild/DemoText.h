@@ -15,9 +15,6 @@
 
 namespace databuild {
 
-// The folder of the DejaVu typefaces.
-extern const char* const kDejaVuDirectory;
-
 // The demo fonts, in the order above.
 std::vector<FontSource> demoFonts();
 // Adds the fonts ("font\<name>.iff") and the language files of every

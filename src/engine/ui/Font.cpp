@@ -350,7 +350,10 @@ void Font::putStr(const char* text, const Rect& rect, int32_t jr, Rect* out) {
   std::memcpy(layoutText, text, length + 1);
 
   // Split at spaces: each line takes characters while its advance stays
-  // below the width; the space where it breaks is dropped.
+  // below the width; the space where it breaks is dropped, and a line that
+  // reaches the width exactly breaks before its last word. A word exactly as
+  // wide as the rectangle has no earlier space to break at: it fits alone
+  // (covering x0 to x1) rather than failing.
   int32_t lines = 0;
   int32_t start = 0;
   while (length != 0) {
@@ -374,11 +377,22 @@ void Font::putStr(const char* text, const Rect& rect, int32_t jr, Rect* out) {
       }
       breakAt = position - 1;
       while (breakAt >= start && layoutText[breakAt] != ' ') --breakAt;
-      if (breakAt < start) {
+      if (breakAt < start && advance == width) {
+        // One word as wide as the rectangle: it ends the text or a space
+        // follows it (line feeds between measure nothing).
+        int32_t next = position;
+        while (layoutText[next] != 0 && layoutText[next] != ' ' && pixelWidth(codeOf(layoutText[next])) == 0) ++next;
+        if (layoutText[next] == 0) {
+          atEnd = true;
+        } else if (layoutText[next] == ' ') {
+          breakAt = next;
+        }
+      }
+      if (!atEnd && breakAt < start) {
         cannotJustify();
         return;
       }
-      layoutText[breakAt] = 0;
+      if (!atEnd) layoutText[breakAt] = 0;
     }
     if (lines == kMaxLines - 1) {
       Fatal("Font::putStr (const String& s, const Rect& r, int jr): FONT__MAX_SPLIT_STRINGS exceeded.\n");
@@ -393,7 +407,9 @@ void Font::putStr(const char* text, const Rect& rect, int32_t jr, Rect* out) {
     const char* line = layoutText + lineStarts[i];
     switch (jr & kJustifyCentre) {
       case kJustifyRight:
-        lineX[i] = rect.x1 - widestLine(line);
+        // x1 - width ends a line one pixel short of x1; a line as wide as
+        // the rectangle would then begin left of x0, so it begins at x0.
+        lineX[i] = std::max(rect.x0, rect.x1 - widestLine(line));
         break;
       case kJustifyCentre:
         lineX[i] = (width - widestLine(line)) / 2 + rect.x0;

@@ -63,7 +63,10 @@ class Font {
   void putStrAt(const char* text, int32_t x, int32_t y);
   void putStrAt(const String& text, int32_t x, int32_t y);
   // Wraps at spaces and justifies into the rectangle (jr: 0 or 1 left,
-  // 2 right, 3 centred; plus 0 or 4 top, 8 bottom, 12 middle). out, when
+  // 2 right, 3 centred; plus 0 or 4 top, 8 bottom, 12 middle). A line takes
+  // words while its advance stays below the width x1 - x0 + 1; one word
+  // exactly as wide fits on a line of its own; a wider word, or a rectangle
+  // lower than one line, is a fatal report. out, when
   // given, receives the area drawn: the first line's x and y, the
   // rectangle's x1 and the bottom of the last line.
   void putStr(const char* text, const Rect& rect, int32_t jr, Rect* out);

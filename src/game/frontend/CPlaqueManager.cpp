@@ -19,6 +19,7 @@ constexpr const char* kFontName = "ansi08";
 constexpr int32_t kFontRed = 0;
 constexpr int32_t kFontGreen = 255;
 constexpr int32_t kFontBlue = 0;
+constexpr int32_t kSpace = 32;
 
 constinit MemoryBlockManager* pool = nullptr;
 constinit PlaqueMessage* head = nullptr;
@@ -31,6 +32,8 @@ constinit int32_t screenHeight = 0;
 constinit int32_t drawnCount = 0;
 constinit const int32_t* openMenuCount = nullptr;
 constinit CPlaqueManager::SoundStarter soundStarter = nullptr;
+// A message's text with its long words cut (see cutLongWords).
+constinit char cutText[Font::kMaxTextLength];
 
 bool frozen() { return openMenuCount != nullptr && *openMenuCount > 0; }
 
@@ -57,6 +60,49 @@ void installQueue(int32_t width, int32_t height) {
   screenHeight = height;
 }
 
+// The font cannot place a word wider than its rectangle (its "cannot
+// justify" fatal report), and a long name must never end the game. cutText
+// gets the text with every such word cut into pieces, each as long as the
+// width allows, and a space at each cut. The character after a piece never
+// fits beside it, so the font breaks the line at every cut and drops that
+// space: the word reads whole, one line after another. Answers false when
+// no word needs a cut. The copy stops at the font's text limit, so the cuts
+// never make a text too long for it.
+bool cutLongWords(const char* text, int32_t width) {
+  constexpr int32_t kRoom = Font::kMaxTextLength - 1;  // before the zero
+  bool cut = false;
+  int32_t length = 0;
+  int32_t wordAdvance = 0;
+  for (const char* c = text; *c != 0 && length < kRoom; ++c) {
+    const int32_t code = uint8_t(*c);
+    if (code == kSpace) {
+      wordAdvance = 0;
+    } else {
+      const int32_t advance = font->pixelWidth(code);
+      if (wordAdvance > 0 && wordAdvance + advance > width) {
+        cutText[length++] = ' ';
+        cut = true;
+        wordAdvance = 0;
+        if (length == kRoom) break;
+      }
+      wordAdvance += advance;
+    }
+    cutText[length++] = *c;
+  }
+  cutText[length] = 0;
+  return cut;
+}
+
+void drawMessage(const String& text, const Rect& area, Rect* out) {
+  const auto* bytes = static_cast<const char*>(text.getBuffer());
+  if (text.getCharacterSize() == String::kBytes && bytes != nullptr &&
+      cutLongWords(bytes, area.x1 - area.x0 + 1)) {
+    font->putStr(cutText, area, CPlaqueManager::kJustification, out);
+  } else {
+    font->putStr(text, area, CPlaqueManager::kJustification, out);
+  }
+}
+
 }  // namespace
 
 void CPlaqueManager::setOpenMenuCount(const int32_t* menuCount) { openMenuCount = menuCount; }
@@ -79,7 +125,10 @@ void CPlaqueManager::install() {
   font->setProportional(true);
 }
 
-void CPlaqueManager::installForTest(int32_t width, int32_t height) { installQueue(width, height); }
+void CPlaqueManager::installForTest(int32_t width, int32_t height, Font* testFont) {
+  installQueue(width, height);
+  font = testFont;
+}
 
 void CPlaqueManager::remove() {
   if (pool == nullptr) return;
@@ -172,7 +221,7 @@ void CPlaqueManager::update() {
       // frame rather than report it.
       if (area.y1 - area.y0 + 1 < font->getLineHeight()) break;
       Rect out;
-      font->putStr(*message->text, area, kJustification, &out);
+      drawMessage(*message->text, area, &out);
       area.y0 = out.y1;
       area.y1 = screenHeight;
     }

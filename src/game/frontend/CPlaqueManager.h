@@ -1,7 +1,8 @@
 // CPlaqueManager: the message plaque. A queue of short timed lines, each
 // "[" speaker "] " text, drawn over whatever screen is on top: at most five
 // at a time, the oldest first, word-wrapped into the plaque rectangle (the
-// middle half of the screen from 3/16 of its height down). Each message
+// middle half of the screen from 3/16 of its height down); a word wider
+// than the plaque, a long name say, is broken across lines. Each message
 // ages by the frame time; when one's period is up, the oldest message of
 // the queue leaves (with equal durations, messages leave in order).
 //
@@ -75,7 +76,7 @@ class CPlaqueManager {
   // Messages the last update drew (or would have drawn without a font).
   static int32_t getDrawnCount();
 
-  // Tests only: the queue and the rectangle of a screen of that size,
-  // without the language section, the font and the sound.
-  static void installForTest(int32_t screenWidth, int32_t screenHeight);
+  // Tests only: the queue and the rectangle of a screen of that size, and
+  // the font when one is given, without the language section and the sound.
+  static void installForTest(int32_t screenWidth, int32_t screenHeight, Font* font = nullptr);
 };

@@ -13,6 +13,7 @@
 #include "engine/engine/Reporters.h"
 #include "engine/graphics/GL.h"
 #include "engine/ui/IoWinManager.h"
+#include "engine/ui/LanguageManager.h"
 #include "game/Game.h"
 #include "host/Platform.h"
 #include "host/CrashGuard.h"
@@ -115,6 +116,9 @@ bool startUp(void* instance, const char* commandLine) {
   GL::setResizeHook(Game::resize);
   // The rasterizer plug-in opens the window through the host.
   GL::setup();
+  // With Fontman. After the rasterizer, so that at shutdown the fonts give
+  // back their rasterizer handles before the rasterizer goes.
+  LanguageManager::install();
   Game::init();
   IoWinManager::install();
   return true;

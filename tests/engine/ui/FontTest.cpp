@@ -380,12 +380,82 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0}, {8, 0}, {16, 0}, {24, 0}, {8, 17}, {16, 17}}, Rect{0, 0, 39, 34}},
         LayoutCase{"RightBottom", "aa bb", Rect{10, 10, 49, 109}, 10, {{33, 75}, {41, 75}, {33, 92}, {41, 92}},
                    Rect{33, 75, 49, 109}},
+        // A word as wide as the rectangle stays inside it however it is justified.
+        LayoutCase{"RightFullWord", "aaaaa", Rect{10, 10, 49, 109}, 2,
+                   {{10, 10}, {18, 10}, {26, 10}, {34, 10}, {42, 10}}, Rect{10, 10, 49, 27}},
+        LayoutCase{"CentredFullWord", "aaaaa", Rect{10, 10, 49, 109}, 3,
+                   {{10, 10}, {18, 10}, {26, 10}, {34, 10}, {42, 10}}, Rect{10, 10, 49, 27}},
         LayoutCase{"CentredBothWays", "a bbb", Rect{0, 0, 39, 99}, 15, {{16, 33}, {8, 50}, {16, 50}, {24, 50}},
                    Rect{16, 33, 39, 67}},
         LayoutCase{"CentredHorizontally", "ab", Rect{0, 0, 40, 20}, 3, {{12, 0}, {20, 0}}, Rect{12, 0, 40, 17}},
         LayoutCase{"LineFeedsDoNotBreak", "a\nb", Rect{0, 0, 99, 99}, 0, {{0, 0}, {0, 17}}, Rect{0, 0, 99, 17}},
         LayoutCase{"EmptyDrawsNothing", "", Rect{5, 6, 99, 99}, 15, {}, Rect{5, 6, 99, 6}}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// Where a line ends against the width x1 - x0 + 1 (here 40, five
+// characters of the fixed-width font): a line reaching it breaks before its
+// last word; a word exactly as wide has no earlier space and fits alone; a
+// wider word is fatal.
+struct FitCase {
+  const char* name;
+  const char* text;
+  int32_t x1;
+  std::vector<std::string> lines;  // the characters drawn on each line; none: fatal
+};
+
+class FontFitTest : public FontTest, public testing::WithParamInterface<FitCase> {
+ protected:
+  // The characters drawn, a string per line (spaces draw nothing).
+  std::vector<std::string> drawnLines(const Font& font) const {
+    std::map<int, char> characters;  // bitmap handle number -> character
+    const Bitmap* glyphs = font.getBitmap();
+    for (int32_t c = 0; c < glyphs->getFrameCount(); ++c) {
+      if (const auto* handle = gl.bitmap(glyphs->getFrame(c).handle)) characters[handle->id] = char(c);
+    }
+    std::vector<std::string> lines;
+    int lastY = -1;
+    for (const std::string& call : gl.named("drawBitmap ")) {
+      int id = 0;
+      int x = 0;
+      int y = 0;
+      std::sscanf(call.c_str(), "drawBitmap bitmap#%d %d %d", &id, &x, &y);
+      if (lines.empty() || y != lastY) lines.emplace_back();
+      lastY = y;
+      lines.back() += characters[id];
+    }
+    return lines;
+  }
+};
+
+TEST_P(FontFitTest, FitsTheWidthExactly) {
+  installDemoFont("terminal");
+  Font* font = Fontman::getFont("terminal", 255, 255, 255);
+  const FitCase& c = GetParam();
+  const Rect rect{0, 0, c.x1, 99};
+  if (c.lines.empty()) {
+    char expected[200];
+    std::snprintf(expected, sizeof(expected),
+                  "Font::putStr: DB\\. cannot justify String\\(%s\\) in Rect \\(0,0,%d,99\\)\\.", c.text, c.x1);
+    EXPECT_EXIT(font->putStr(c.text, rect, 0, nullptr), testing::ExitedWithCode(1), expected);
+    return;
+  }
+  font->putStr(c.text, rect, 0, nullptr);
+  EXPECT_EQ(drawnLines(*font), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FontFitTest,
+    testing::Values(FitCase{"ExactFill", "ab cd", 39, {"ab", "cd"}},
+                    FitCase{"OnePixelWider", "ab cd", 40, {"abcd"}},
+                    FitCase{"ExactFillBeforeMore", "ab cd ef", 39, {"ab", "cd", "ef"}},
+                    FitCase{"ExactFillOfTheLastLine", "abc defgh", 39, {"abc", "defgh"}},
+                    FitCase{"OneWordExactlyAsWide", "abcde", 39, {"abcde"}},
+                    FitCase{"OneWordExactlyAsWideBeforeMore", "abcde fg", 39, {"abcde", "fg"}},
+                    // A line feed measures nothing.
+                    FitCase{"ExactFillThenLineFeed", "abcde\n", 39, {"abcde"}},
+                    FitCase{"OneWordOnePixelWider", "abcde", 38, {}},
+                    FitCase{"OneWordOnePixelWiderAfterOthers", "ab abcde", 38, {}}),
+    [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FontTest, LayoutLimits) {
   installDemoFont("terminal");
