@@ -12,6 +12,7 @@
 #include "engine/ui/LanguageManager.h"
 #include "game/frontend/CPlaqueManager.h"
 #include "game/frontend/SplashScreen.h"
+#include "game/frontend/TestPages.h"
 #include "platform/win95/Clock.h"
 #include "engine/engine/FileName.h"
 #include "platform/win95/TreeFile.h"
@@ -136,6 +137,8 @@ void Game::install() {
 
   installGameModules();
   pushStartWindows();
+  // A page of ours asked for by the response file shows first.
+  if (gameOptions.testPage != nullptr && gameOptions.testPage[0] != '\0') TestPages::open(gameOptions.testPage);
   // Streamer::load("06"); Streamer::setStartTrack(0);  the music
 }
 

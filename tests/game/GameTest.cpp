@@ -14,7 +14,9 @@
 #include "engine/engine/PerThreadData.h"
 #include "support/RecordingGl.h"
 #include "engine/ui/IoWinManager.h"
+#include "game/frontend/SplashScreen.h"
 #include "support/TestWindow.h"
+#include "host/DebugOutput.h"
 #include "host/Platform.h"
 #include "host/headless/HeadlessPlatform.h"
 #include "engine/engine/FileName.h"
@@ -116,6 +118,14 @@ TEST_F(GameInstallTest, MountsTheWorkingDirectoryBeforeItsArchives) {
   EXPECT_STREQ(sources[2].path, "data.tre");
   EXPECT_EQ(TreeFile::getMountedDisc(), gameOptions.forceCd);
   EXPECT_STREQ(Game::getSubtitleFontName(), "eurose20");
+}
+
+TEST_F(GameInstallTest, AnUnknownTestPageIsReportedAndTheStartGoesOn) {
+  host::startDebugCapture();
+  gameOptions.testPage = "nonesuch";
+  Game::install();
+  EXPECT_NE(host::debugCapture().find("Warning: TestPages::open - no test page \"nonesuch\""), std::string::npos);
+  EXPECT_STREQ(IoWinManager::stackTop()->getName(), SplashScreen::kWindowName);
 }
 
 struct DisplayCase {

@@ -133,4 +133,5 @@ void readGameOptions() {
   o.planetoid = CommandLine::getInt("planetoid", kDefaults.planetoid);
   o.planetoidSize = CommandLine::getInt("planetoidSize", kDefaults.planetoidSize);
   o.texturedSpace = CommandLine::getInt("texturedSpace", kDefaults.texturedSpace);
+  o.testPage = CommandLine::getString("testPage", kDefaults.testPage);
 }

@@ -105,6 +105,9 @@ struct GameOptions {
   int32_t planetoid = 0;
   int32_t planetoidSize = 0;
   int32_t texturedSpace = 1;
+  // This port's own: "testPage" names one of our pages that show a
+  // subsystem at work (game/frontend/TestPages.h), opened over the start.
+  const char* testPage = nullptr;
 };
 
 // This port's choice of host backend, read with the platform options.
