@@ -2,7 +2,8 @@
 // the output (0 to 65535), the rest is the stream. The decoder answers how
 // the stream ended instead of reporting, so nothing here is fatal; what
 // counts is that it never writes past its room nor reads past its input,
-// and that a fresh window gives the same result every time.
+// and that what the window held before does not change the result (a copy
+// may only read bytes of its own stream).
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t window[kLzssWindowSize] = {};
   const LzssResult a =
       lzssDecode(window, stream.data(), static_cast<int32_t>(stream.size()), first.data(), room);
-  std::memset(window, 0, sizeof window);
+  std::memset(window, 0xa5, sizeof window);
   const LzssResult b =
       lzssDecode(window, stream.data(), static_cast<int32_t>(stream.size()), second.data(), room);
 

@@ -4,7 +4,8 @@
 // them, what opening its entries does: the directory search and the
 // expansion or copy of each entry. The checks answer instead of reporting,
 // so the fatal report is never reached here: an input the game would refuse
-// simply ends. A read outside the input is the sanitizer's finding.
+// simply ends. A read outside the input is the sanitizer's finding; an
+// entry of an accepted directory that the search cannot find traps.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -36,12 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<TreeFileEntry> entries(static_cast<size_t>(header.count));
   for (int32_t i = 0; i < header.count; ++i) {
     treeFileReadEntry(archive.data() + kTreeFileHeaderSize + static_cast<size_t>(i) * kTreeFileEntrySize, entries[i]);
-    if (treeFileCheckEntry(entries[i], header.compressed, fileSize)) return 0;
+    if (treeFileCheckEntry(entries[i], i > 0 ? &entries[i - 1] : nullptr, header.compressed, fileSize)) return 0;
   }
 
   std::vector<uint8_t> out;
-  for (const TreeFileEntry& entry : entries) {
-    treeFileFindEntry(entries.data(), header.count, crcStringLower(entry.path), entry.path);
+  for (int32_t i = 0; i < header.count; ++i) {
+    const TreeFileEntry& entry = entries[i];
+    if (treeFileFindEntry(entries.data(), header.count, crcStringLower(entry.path), entry.path) != i)
+      __builtin_trap();
     if (entry.length > kMaxExpanded) continue;
     out.assign(entry.length, 0);
     const uint8_t* stored = archive.data() + entry.offset;

@@ -6,6 +6,7 @@
 
 #include "LzssTestDecoder.h"
 #include "ToolsTestFiles.h"
+#include "support/TempDir.h"
 #include "databuild/FileBytes.h"
 #include "databuild/TreWriter.h"
 #include "engine/engine/Crc.h"
@@ -22,7 +23,8 @@ struct DemoCase {
 };
 
 TEST(DemoData, WritesBothArchivesAndTheDiscMarker) {
-  const std::string dir = freshTestDirectory() + "/demo";
+  const testsupport::TempDir temp("demo-data");
+  const std::string dir = temp.string() + "/demo";
   databuild::writeDemoData(dir);
   EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/disk1.id"));
   const std::vector<uint8_t> rsp = databuild::readFileBytes(dir + "/demo.rsp");

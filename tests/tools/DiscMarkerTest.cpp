@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "ToolsTestFiles.h"
 #include "databuild/DataBuildError.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ TEST(DiscMarker, NamesFollowTheDiscNumber) {
 }
 
 TEST(DiscMarker, IsAnEmptyFileInTheDirectory) {
-  const std::string dir = freshTestDirectory();
+  const testsupport::TempDir temp;
+  const std::string dir = temp.string();
   const std::string path = databuild::writeDiscMarker(dir, 2);
   EXPECT_EQ(std::filesystem::path(path), std::filesystem::path(dir) / "disk2.id");
   ASSERT_TRUE(std::filesystem::is_regular_file(path));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "LzssTestDecoder.h"
+#include "platform/win95/Lzss.h"
 
 namespace {
 
@@ -77,6 +78,15 @@ TEST_P(LzssRoundTrip, DecodesToTheInputWhateverTheWindowHeld) {
     const auto exact = lzssTestDecode(stream, data.size(), fill);
     ASSERT_TRUE(exact.has_value());
     EXPECT_TRUE(*exact == data);
+    // The game's reader refuses a copy from before the entry's start: the
+    // encoder never writes one.
+    std::vector<uint8_t> window(kLzssWindowSize, fill);
+    std::vector<uint8_t> out(data.size());
+    const LzssResult result = lzssDecode(window.data(), stream.data(), static_cast<int32_t>(stream.size()),
+                                         out.data(), static_cast<int32_t>(out.size()));
+    EXPECT_EQ(result.status, LzssStatus::Ended) << "fill " << int(fill);
+    EXPECT_EQ(result.produced, static_cast<int32_t>(data.size()));
+    EXPECT_TRUE(out == data) << "fill " << int(fill);
   }
 }
 

@@ -10,6 +10,8 @@
 #include "databuild/DataBuildError.h"
 #include "databuild/FileBytes.h"
 #include "engine/engine/Crc.h"
+#include "platform/win95/TreeFileDirectory.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -134,6 +136,34 @@ TEST(TreWriter, EntryOrder) {
         << c.nameA << " " << c.nameB;
 }
 
+TEST(TreWriter, DirectoryPassesTheReadersChecks) {
+  // Colliding keys (with "_" and mixed case among them), keys on both sides
+  // of 0x80000000, plain and compressed: the reader mounts the archive only
+  // when every entry's key and place agree with its own order.
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "compressed" : "plain");
+    TreWriter tre(compressed);
+    for (const char* name : {"mesh\\Afterburner.iff", "mesh\\_LDBIDCFBHD.iff", "mesh\\_klmadbghjh.iff",
+                             "mesh\\krslu.iff", "mesh\\wpbyehzfpgrk.iff"})
+      tre.add(name, text(name));
+    for (int i = 0; i < 40; ++i) tre.add("mesh\\m" + std::to_string(i) + ".iff", text("x"));
+    const std::vector<uint8_t> bytes = tre.bytes();
+
+    TreeFileHeader header;
+    ASSERT_EQ(treeFileReadHeader(bytes.data(), static_cast<int64_t>(bytes.size()), header), nullptr);
+    ASSERT_EQ(header.count, 45);
+    std::vector<TreeFileEntry> entries(static_cast<size_t>(header.count));
+    for (int32_t i = 0; i < header.count; ++i) {
+      treeFileReadEntry(bytes.data() + kTreHeaderSize + static_cast<size_t>(i) * kTreEntrySize, entries[i]);
+      const char* what = treeFileCheckEntry(entries[i], i > 0 ? &entries[i - 1] : nullptr, header.compressed,
+                                            static_cast<int64_t>(bytes.size()));
+      EXPECT_EQ(what, nullptr) << entries[i].path << ": " << what;
+    }
+    for (int32_t i = 0; i < header.count; ++i)
+      EXPECT_EQ(treeFileFindEntry(entries.data(), header.count, entries[i].key, entries[i].path), i);
+  }
+}
+
 TEST(TreWriter, SlashesBecomeBackslashesAndCaseIsKept) {
   TreWriter tre(false);
   tre.add("Audio/Speech/Test.IFF", text("x"));
@@ -190,7 +220,8 @@ TEST(TreWriter, EmptyArchiveIsItsHeader) {
 }
 
 TEST(TreWriter, WritesTheFile) {
-  const std::string dir = freshTestDirectory();
+  const testsupport::TempDir temp;
+  const std::string dir = temp.string();
   TreWriter tre(false);
   tre.add("game\\test.iff", text("hello"));
   tre.write(dir + "/x.tre");

@@ -5,7 +5,6 @@
 // message, so a partial installation works while every file is found in some
 // source. Main thread only.
 #include <cstdio>
-#include <cstring>
 
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/StrDup.h"
@@ -45,37 +44,21 @@ void replaceCopy(char*& copy, const char* text) {
   copy = strDup(text);
 }
 
-// The directory, "\" unless it ends with one, then the name; heap text.
-char* join(const char* directory, const char* name) {
-  const size_t length = std::strlen(directory);
-  const bool ended = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/');
-  const size_t size = length + 1 + std::strlen(name) + 1;
-  auto* path = static_cast<char*>(MemoryManager::alloc(size, MM_HERE));
-  if (!path) return nullptr;
-  std::snprintf(path, size, "%s%s%s", directory, ended ? "" : "\\", name);
-  return path;
-}
-
+// The directories are settings and trusted; the names of the archives and
+// markers in them are looked up in any case (host/Files.h), so each goes to
+// the file streamer apart from its directory.
 bool existsIn(const char* directory, const char* name) {
-  if (!directory) return false;
-  char* path = join(directory, name);
-  const bool found = path && fs::exists(path);
-  MemoryManager::free(path);
-  return found;
+  return directory && fs::exists(directory, name);
 }
 
 void mountFrom(const char* directory, const char* name, int32_t priority) {
-  if (!directory) return;
-  char* path = join(directory, name);
+  if (!existsIn(directory, name)) return;
+  // The node keeps the path the archive is known by: that is the name it is
+  // removed by.
+  char* path = TreeFile::joinPath(directory, name);
   if (!path) return;
-  if (!fs::exists(path)) {
-    MemoryManager::free(path);
-    return;
-  }
-  // The node keeps the path the archive was added under: that is the name
-  // it is removed by.
   mounted = new (MM_HERE) MountedTreeFile{path, mounted};
-  TreeFile::addArchive(path, priority);
+  TreeFile::addArchive(directory, name, priority);
 }
 
 void mountPreferred(const char* name, int32_t priority) {
@@ -131,11 +114,9 @@ void TreeFile::unmountAll() {
 
 bool TreeFile::diskPresent(int32_t disc) {
   if (!discDirectory) return false;
-  const size_t length = std::strlen(discDirectory);
-  const bool ended = length > 0 && (discDirectory[length - 1] == '\\' || discDirectory[length - 1] == '/');
-  char marker[1024];
-  std::snprintf(marker, sizeof marker, "%s%sdisk%i.id", discDirectory, ended ? "" : "\\", static_cast<int>(disc));
-  return fs::exists(marker);
+  char marker[32];
+  std::snprintf(marker, sizeof marker, "disk%i.id", static_cast<int>(disc));
+  return fs::exists(discDirectory, marker);
 }
 
 void TreeFile::releaseDiscs() {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/engine/ExitChain.h"
@@ -61,16 +62,20 @@ struct Request {
   Request* next;
 };
 
+// The whole module, made by install and freed by remove once the thread has
+// ended: the locks, the semaphore, the pool and the tables live and die
+// together. Only the cache is a block of its own (it is aligned to 4 KB).
 struct State {
   uint8_t* cacheMemory = nullptr;
-  Block* blocks = nullptr;
+  Block blocks[fs::kBlockCount] = {};
   Slot slots[fs::kSlotCount] = {};
-  host::RecursiveLock* poolLock = nullptr;
-  MemoryBlockManager* pool = nullptr;
-  host::RecursiveLock* fileTable = nullptr;
-  host::RecursiveLock* requestList = nullptr;
-  host::RecursiveLock* blockLock = nullptr;
-  host::Semaphore* semaphore = nullptr;
+  host::RecursiveLock poolLock;
+  MemoryBlockManager pool{"FileStreamer MBM", static_cast<int32_t>(sizeof(Request)), kRequestsPerChunk,
+                          kInitialChunks, kUnlimitedChunks, 0};
+  host::RecursiveLock fileTable;
+  host::RecursiveLock requestList;
+  host::RecursiveLock blockLock;
+  host::Semaphore semaphore{0, kMaxQueuedRequests};
   host::Thread* thread = nullptr;
   std::atomic<bool> running{false};
   Request* head = nullptr;
@@ -79,12 +84,15 @@ struct State {
   Request* serving = nullptr;
   uint32_t useCounter = 0;
   std::atomic<uint32_t> diskReads{0};
+  fs::DiskReadHook diskReadHook = nullptr;  // tests; under the block lock
+  void* diskReadContext = nullptr;
 };
 
 constinit State* state = nullptr;
 
-// Frees the streamer thread's event when the thread ends, also when a fatal
-// report ends it from inside.
+// Frees the streamer thread's event when the thread returns. A fatal report
+// ends the thread in place (host::exitThread) and the event stays, still
+// reachable from the sleeping thread.
 struct ThreadDataRelease {
   ~ThreadDataRelease() { PerThreadData::destroy(); }
 };
@@ -120,17 +128,17 @@ void unlinkRequest(Request* request) {
 
 void queueRequest(Request* request) {
   {
-    host::LockGuard guard(*state->requestList);
+    host::LockGuard guard(state->requestList);
     insertRequest(request);
   }
   // A full semaphore only loses a wake-up: the thread serves until the list
   // is empty before it waits again.
-  state->semaphore->release();
+  state->semaphore.release();
 }
 
 void freeToPool(Request* request) {
-  host::LockGuard guard(*state->poolLock);
-  state->pool->free(request);
+  host::LockGuard guard(state->poolLock);
+  state->pool.free(request);
 }
 
 // Under the block lock.
@@ -175,6 +183,7 @@ Block* loadBlock(Slot* slot, int32_t offset) {
   const int32_t start = offset - offset % fs::kBlockSize;
   const int64_t got = host::readFileAt(slot->handle, start, victim->memory, fs::kBlockSize);
   state->diskReads.fetch_add(1, std::memory_order_relaxed);
+  if (state->diskReadHook) state->diskReadHook(slot->index, state->diskReadContext);
   if (got < 0) {
     const int error = errno;
     Fatal("FileStreamer::read failed %d %d %d", static_cast<int>(got), error, error);
@@ -200,7 +209,7 @@ Block* loadBlock(Slot* slot, int32_t offset) {
 
 // One turn of a request; true when it is finished.
 bool serve(Request* request) {
-  host::LockGuard guard(*state->blockLock);
+  host::LockGuard guard(state->blockLock);
   Slot* slot = request->file;  // read under the block lock: fs::close may have cancelled it
   if (!slot) return true;
   int32_t reads = 0;
@@ -244,8 +253,7 @@ void FileStreamer::install() {
 
   const size_t cacheBytes = static_cast<size_t>(fs::kBlockCount) * fs::kBlockSize;
   state->cacheMemory = static_cast<uint8_t*>(MemoryManager::alloc(cacheBytes + fs::kBlockSize - 1, MM_HERE));
-  state->blocks = static_cast<Block*>(MemoryManager::alloc(sizeof(Block) * fs::kBlockCount, MM_HERE));
-  if (!state->cacheMemory || !state->blocks) {
+  if (!state->cacheMemory) {
     Fatal("FileStreamer::install - out of memory");
     return;
   }
@@ -255,17 +263,9 @@ void FileStreamer::install() {
     state->blocks[i] = Block{aligned + static_cast<size_t>(i) * fs::kBlockSize, nullptr, 0, 0, 0, nullptr, nullptr};
   }
 
-  state->poolLock = new (MM_HERE) host::RecursiveLock;
-  state->pool = new (MM_HERE) MemoryBlockManager("FileStreamer MBM", static_cast<int32_t>(sizeof(Request)),
-                                                 kRequestsPerChunk, kInitialChunks, kUnlimitedChunks, 0);
   for (int32_t i = 0; i < fs::kSlotCount; ++i) state->slots[i] = Slot{i, nullptr, 0, nullptr};
 
   ExitChain::add("file streamer", &FileStreamer::remove, true);
-
-  state->fileTable = new (MM_HERE) host::RecursiveLock;
-  state->semaphore = new (MM_HERE) host::Semaphore(0, kMaxQueuedRequests);
-  state->requestList = new (MM_HERE) host::RecursiveLock;
-  state->blockLock = new (MM_HERE) host::RecursiveLock;
 
   state->running = true;
   state->thread = host::startThread(&fs::thread, nullptr, "file streamer");
@@ -283,7 +283,7 @@ bool FileStreamer::installed() {
 void FileStreamer::remove() {
   if (!state) return;
   state->running = false;
-  state->semaphore->release();
+  state->semaphore.release();
   if (!host::waitThread(state->thread, kRemoveWaitMs)) {
     // The thread still runs: everything it may touch stays allocated.
     Warning("FileStreamer::remove - thread did not end\n");
@@ -296,7 +296,7 @@ void FileStreamer::remove() {
   host::joinThread(state->thread);
   state->thread = nullptr;
   {
-    host::LockGuard guard(*state->requestList);
+    host::LockGuard guard(state->requestList);
     while (Request* request = state->head) {
       state->head = request->next;
       // A synchronous request lives on its reader's stack; its reader sees
@@ -304,18 +304,12 @@ void FileStreamer::remove() {
       if (!request->event) freeToPool(request);
     }
   }
-  delete state->pool;
-  delete state->poolLock;
   for (Slot& slot : state->slots) {
     host::closeFile(slot.handle);
     slot.handle = nullptr;
   }
-  MemoryManager::free(state->blocks);
   MemoryManager::free(state->cacheMemory);
-  delete state->semaphore;
-  delete state->fileTable;
-  delete state->requestList;
-  delete state->blockLock;
+  // The pool, the semaphore and the locks go with the state.
   delete state;
   state = nullptr;
 }
@@ -325,7 +319,7 @@ namespace fs {
 namespace {
 
 int32_t openHandle(host::File* handle, const char* shownPath) {
-  host::LockGuard guard(*state->fileTable);
+  host::LockGuard guard(state->fileTable);
   Slot* slot = nullptr;
   for (Slot& candidate : state->slots) {
     if (!candidate.handle) {
@@ -361,8 +355,11 @@ int32_t open(const char* root, const char* name) {
   host::File* handle = host::openDataFile(root, name);
   if (!handle) {
     // The name as the game would have joined it, for the message.
+    const char* directory = root ? root : "";
+    const size_t length = std::strlen(directory);
+    const bool ended = length == 0 || directory[length - 1] == '\\' || directory[length - 1] == '/';
     char shown[512];
-    std::snprintf(shown, sizeof shown, "%s%s", root ? root : "", name ? name : "(null)");
+    std::snprintf(shown, sizeof shown, "%s%s%s", directory, ended ? "" : "\\", name ? name : "(null)");
     return openHandle(nullptr, shown);
   }
   return openHandle(handle, name);
@@ -370,9 +367,9 @@ int32_t open(const char* root, const char* name) {
 
 void close(int32_t slot) {
   if (!validSlot(slot)) return;
-  host::LockGuard requests(*state->requestList);
-  host::LockGuard blocks(*state->blockLock);
-  host::LockGuard files(*state->fileTable);
+  host::LockGuard requests(state->requestList);
+  host::LockGuard blocks(state->blockLock);
+  host::LockGuard files(state->fileTable);
   Slot* target = &state->slots[slot];
   for (Request* request = state->head; request; request = request->next) {
     if (request->file == target) request->file = nullptr;
@@ -394,7 +391,7 @@ bool exists(const char* root, const char* name) {
 
 int32_t verifyNoFilesOpen() {
   if (!state) return 0;
-  host::LockGuard guard(*state->fileTable);
+  host::LockGuard guard(state->fileTable);
   int32_t open = 0;
   for (const Slot& slot : state->slots) {
     if (slot.handle) ++open;
@@ -435,7 +432,7 @@ int32_t read(int32_t slot, int32_t offset, int32_t count, int32_t priority, void
   if (host::waitEventOrThread(*event, state->thread) != host::WaitResult::First) {
     {
       // The request lives on this stack: it must leave the list first.
-      host::LockGuard guard(*state->requestList);
+      host::LockGuard guard(state->requestList);
       unlinkRequest(&request);
     }
     Fatal("fs::read WaitForMultipleObjects %d %d", 1, 0);
@@ -449,8 +446,8 @@ void addRequest(int32_t slot, int32_t offset, int32_t count, int32_t priority) {
   if (!validSlot(slot)) return;
   Request* request;
   {
-    host::LockGuard guard(*state->poolLock);
-    request = static_cast<Request*>(state->pool->alloc());
+    host::LockGuard guard(state->poolLock);
+    request = static_cast<Request*>(state->pool.alloc());
   }
   if (!request) return;
   *request = Request{priority, &state->slots[slot], count, offset, 0, nullptr, 0, nullptr, nullptr, 0, nullptr};
@@ -463,7 +460,7 @@ int32_t thread(void*) {
   while (state->running.load()) {
     Request* request;
     {
-      host::LockGuard guard(*state->requestList);
+      host::LockGuard guard(state->requestList);
       request = state->head;
       if (request) {
         state->head = request->next;
@@ -472,13 +469,13 @@ int32_t thread(void*) {
       }
     }
     if (!request) {
-      state->semaphore->wait();
+      state->semaphore.wait();
       continue;
     }
 
     bool finished = serve(request);
     {
-      host::LockGuard guard(*state->requestList);
+      host::LockGuard guard(state->requestList);
       state->serving = nullptr;
       if (!request->file) finished = true;
       if (!finished) insertRequest(request);
@@ -495,6 +492,13 @@ int32_t thread(void*) {
 
 uint32_t diskReadsForTest() {
   return state ? state->diskReads.load() : 0;
+}
+
+void setDiskReadHookForTest(DiskReadHook hook, void* context) {
+  if (!state) return;
+  host::LockGuard guard(state->blockLock);
+  state->diskReadHook = hook;
+  state->diskReadContext = context;
 }
 
 }  // namespace fs

@@ -13,9 +13,11 @@
 // must not close a slot while one of its synchronous reads is outstanding;
 // queued asynchronous requests of a closed slot are cancelled.
 //
-// Names: fs::open(path) and fs::exists(path) take a trusted path (an archive
-// named in the settings); the two-argument forms take a trusted root and a
-// data name that is confined to it (see host/Files.h).
+// Names: the two-argument forms take a trusted root (a search, install or
+// disc directory) and a name that is confined to it and matched in any case
+// (see host/Files.h); every file the game looks up goes that way, archives
+// and disc markers included. fs::open(path) and fs::exists(path) take a
+// trusted path and use it as given.
 #pragma once
 
 #include <cstdint>
@@ -61,5 +63,10 @@ int32_t thread(void* argument);
 
 // Tests: blocks read from the disk since install.
 uint32_t diskReadsForTest();
+// Tests: called on the streamer thread after each block it reads from the
+// disk, with the slot it read for, while it holds the cache's lock (the hook
+// may wait, but must not call into this module); null removes it.
+using DiskReadHook = void (*)(int32_t slot, void* context);
+void setDiskReadHookForTest(DiskReadHook hook, void* context);
 
 }  // namespace fs

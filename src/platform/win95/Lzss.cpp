@@ -3,17 +3,14 @@
 namespace {
 
 constexpr uint32_t kWindowMask = kLzssWindowSize - 1;
-constexpr int kPositionBits = 12;
-constexpr int kLengthBits = 4;
-constexpr int kLiteralBits = 8;
-constexpr int32_t kMinCopy = 2;
-constexpr uint32_t kEndPosition = 0;
 
 static_assert((kLzssWindowSize & kWindowMask) == 0, "the window wraps by masking");
 
 // Bits most significant first, taken from a 64-bit register that is refilled
-// a byte at a time; every item needs at most 17 bits, so one refill per item
-// is enough.
+// a byte at a time; one refill leaves at least 57 bits, more than an item
+// needs.
+static_assert(kLzssMaxItemBits <= 57, "one refill per item");
+
 class BitReader {
  public:
   BitReader(const uint8_t* input, int32_t size) : input_(input), size_(size) {}
@@ -51,21 +48,28 @@ LzssResult lzssDecode(uint8_t* window, const uint8_t* input, int32_t inputSize, 
 
   for (;;) {
     reader.refill();
-    if (!reader.has(1)) return {produced, LzssStatus::Truncated};
-    if (reader.take(1)) {
-      if (!reader.has(kLiteralBits)) return {produced, LzssStatus::Truncated};
-      const auto byte = static_cast<uint8_t>(reader.take(kLiteralBits));
+    if (!reader.has(kLzssFlagBits)) return {produced, LzssStatus::Truncated};
+    if (reader.take(kLzssFlagBits)) {
+      if (!reader.has(kLzssLiteralBits)) return {produced, LzssStatus::Truncated};
+      const auto byte = static_cast<uint8_t>(reader.take(kLzssLiteralBits));
       if (produced == room) return {produced, LzssStatus::Overflow};
       output[produced++] = byte;
       window[at] = byte;
       at = (at + 1) & kWindowMask;
       continue;
     }
-    if (!reader.has(kPositionBits)) return {produced, LzssStatus::Truncated};
-    const uint32_t from = reader.take(kPositionBits);
-    if (from == kEndPosition) return {produced, LzssStatus::Ended};
-    if (!reader.has(kLengthBits)) return {produced, LzssStatus::Truncated};
-    const int32_t length = static_cast<int32_t>(reader.take(kLengthBits)) + kMinCopy;
+    if (!reader.has(kLzssPositionBits)) return {produced, LzssStatus::Truncated};
+    const uint32_t from = reader.take(kLzssPositionBits);
+    if (from == kLzssEndPosition) return {produced, LzssStatus::Ended};
+    if (!reader.has(kLzssLengthBits)) return {produced, LzssStatus::Truncated};
+    const int32_t length = static_cast<int32_t>(reader.take(kLzssLengthBits)) + kLzssMinCopy;
+    // Until the window has been filled once, the entry's bytes lie at
+    // positions 1 to produced. Checking the first byte of the copy is
+    // enough: each later one reads one position further while one more byte
+    // has been produced, and a copy that wraps past the window's end can only
+    // do so once the window is full.
+    if (produced < kLzssWindowSize && from > static_cast<uint32_t>(produced))
+      return {produced, LzssStatus::BeforeStart};
     // Byte by byte: a copy may read what it has just written.
     for (int32_t k = 0; k < length; ++k) {
       if (produced == room) return {produced, LzssStatus::Overflow};

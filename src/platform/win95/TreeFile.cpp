@@ -1,6 +1,7 @@
 #include "platform/win95/TreeFile.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/engine/Crc.h"
 #include "engine/engine/ExitChain.h"
@@ -60,6 +61,26 @@ void clearHandle(Handle& handle) {
   handle = Handle{0, 0, -1, 0, 0, 0, 0, nullptr};
 }
 
+// A block of the memory manager that is freed at the end of its scope unless
+// it is handed on.
+class HeapBlock {
+ public:
+  explicit HeapBlock(void* block) : block_(block) {}
+  ~HeapBlock() { MemoryManager::free(block_); }
+  HeapBlock(const HeapBlock&) = delete;
+  HeapBlock& operator=(const HeapBlock&) = delete;
+
+  template <typename T>
+  T* as() const {
+    return static_cast<T*>(block_);
+  }
+  explicit operator bool() const { return block_ != nullptr; }
+  void* release() { return std::exchange(block_, nullptr); }
+
+ private:
+  void* block_;
+};
+
 // Under the lock: before the first source whose priority is lower or equal.
 void insertSource(Source* source) {
   Source* previous = nullptr;
@@ -93,6 +114,26 @@ void freeArchive(Source& archive) {
   archive = Source{};
   archive.slot = -1;
 }
+
+// An archive record being filled: unless the mount is committed, the end of
+// the scope frees what it holds so far (slot, directory, name) and the record
+// is free again. Every way out of a mount that fails half-way passes here,
+// also a fatal report that returns.
+class PendingArchive {
+ public:
+  explicit PendingArchive(Source& record) : record_(&record) {}
+  ~PendingArchive() {
+    if (record_) freeArchive(*record_);
+  }
+  PendingArchive(const PendingArchive&) = delete;
+  PendingArchive& operator=(const PendingArchive&) = delete;
+
+  // The record is a source now; it stays.
+  void commit() { record_ = nullptr; }
+
+ private:
+  Source* record_;
+};
 
 // A directory source hands the host its own path as the root and the data
 // name as the confined name. The empty directory of FT_NONE leaves its "\"
@@ -133,33 +174,103 @@ Handle* handleOf(int32_t handle, const char* where) {
 uint8_t* expandEntry(const Source& archive, const TreeFileEntry& entry) {
   const auto stored = static_cast<int32_t>(entry.storedLength);
   const auto length = static_cast<int32_t>(entry.length);
-  auto* input = static_cast<uint8_t*>(MemoryManager::alloc(stored ? stored : 1, MM_HERE));
-  auto* output = static_cast<uint8_t*>(MemoryManager::alloc(length ? length : 1, MM_HERE));
+  HeapBlock input(MemoryManager::alloc(stored ? stored : 1, MM_HERE));
+  HeapBlock output(MemoryManager::alloc(length ? length : 1, MM_HERE));
   if (!input || !output) {
-    MemoryManager::free(input);
-    MemoryManager::free(output);
     Fatal("TreeFile::open - out of memory for '%s' (%d bytes)", entry.path, static_cast<int>(length));
     return nullptr;
   }
   const int32_t got = fs::read(archive.slot, static_cast<int32_t>(entry.offset), stored, kArchiveReadPriority,
-                               input, stored);
-  const LzssResult result = lzssDecode(state->window, input, got, output, length);
-  MemoryManager::free(input);
+                               input.as<uint8_t>(), stored);
+  const LzssResult result = lzssDecode(state->window, input.as<uint8_t>(), got, output.as<uint8_t>(), length);
 
   const char* what = nullptr;
   if (result.status == LzssStatus::Truncated)
     what = "runs out of input";
   else if (result.status == LzssStatus::Overflow)
     what = "holds more than its length";
+  else if (result.status == LzssStatus::BeforeStart)
+    what = "copies from before its start";
   else if (result.produced != length)
     what = "holds less than its length";
   if (what) {
-    MemoryManager::free(output);
     Fatal("TreeFile::open - compressed entry '%s' of '%s' %s (%d bytes)", entry.path, archive.path, what,
           static_cast<int>(length));
     return nullptr;
   }
-  return output;
+  return static_cast<uint8_t*>(output.release());
+}
+
+// Mounts the archive `name` found under the trusted root; the record is
+// known (and reported) by `knownAs`.
+void mountArchive(const char* root, const char* name, const char* knownAs, int32_t priority) {
+  if (!state) {
+    Fatal("PB: TreeFile::addArchive - TreeFile not installed");
+    return;
+  }
+  host::LockGuard guard(state->lock);
+  Source* record = nullptr;
+  for (Source& candidate : state->archives) {
+    if (!candidate.path) {
+      record = &candidate;
+      break;
+    }
+  }
+  if (!record) {
+    Fatal("TreeFile::addArchive - more than %d archives: %s", static_cast<int>(TreeFile::kMaxArchives), knownAs);
+    return;
+  }
+
+  *record = Source{};
+  record->slot = -1;
+  record->kind = kArchiveSource;
+  record->priority = priority;
+  record->path = strDup(knownAs);
+  if (!record->path) {
+    Fatal("TreeFile::addArchive - %s: out of memory", knownAs);
+    return;
+  }
+  PendingArchive pending(*record);
+  record->slot = fs::open(root, name);
+  if (record->slot < 0) return;
+
+  const int64_t fileSize = fs::size(record->slot);
+  uint8_t headerBytes[kTreeFileHeaderSize] = {};
+  fs::read(record->slot, 0, kTreeFileHeaderSize, kArchiveReadPriority, headerBytes, kTreeFileHeaderSize);
+  TreeFileHeader header;
+  if (const char* what = treeFileReadHeader(headerBytes, fileSize, header)) {
+    Fatal("TreeFile::addArchive - %s: %s", knownAs, what);
+    return;
+  }
+
+  const int32_t directoryBytes = header.count * kTreeFileEntrySize;
+  if (header.count > 0) {
+    record->directory = static_cast<TreeFileEntry*>(MemoryManager::alloc(directoryBytes, MM_HERE));
+    if (!record->directory) {
+      Fatal("TreeFile::addArchive - %s: out of memory for %d entries", knownAs, static_cast<int>(header.count));
+      return;
+    }
+    const int32_t got = fs::read(record->slot, kTreeFileHeaderSize, directoryBytes, kArchiveReadPriority,
+                                 record->directory, directoryBytes);
+    if (got != directoryBytes) {
+      Fatal("TreeFile::addArchive - %s: directory larger than the file", knownAs);
+      return;
+    }
+  }
+  for (int32_t i = 0; i < header.count; ++i) {
+    TreeFileEntry entry;
+    treeFileReadEntry(reinterpret_cast<const uint8_t*>(&record->directory[i]), entry);
+    const TreeFileEntry* previous = i > 0 ? &record->directory[i - 1] : nullptr;
+    if (const char* what = treeFileCheckEntry(entry, previous, header.compressed, fileSize)) {
+      Fatal("TreeFile::addArchive - %s: entry %d: %s", knownAs, static_cast<int>(i), what);
+      return;
+    }
+    record->directory[i] = entry;
+  }
+  record->count = header.count;
+  record->compressed = header.compressed;
+  insertSource(record);
+  pending.commit();
 }
 
 }  // namespace
@@ -207,17 +318,12 @@ void TreeFile::addSearchDirectory(const char* directory, int32_t priority) {
   }
   if (!record) return;
 
-  const size_t length = std::strlen(directory);
-  const bool ended = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/');
-  char* path = static_cast<char*>(MemoryManager::alloc(length + 2, MM_HERE));
+  // Kept ending in "\", as a joined path starts its name after one.
+  char* path = joinPath(directory, "");
   if (!path) {
     Fatal("TreeFile::addSearchDirectory - out of memory");
     return;
   }
-  std::memcpy(path, directory, length);
-  if (!ended) path[length] = '\\';
-  path[ended ? length : length + 1] = 0;
-
   *record = Source{};
   record->kind = kDirectorySource;
   record->priority = priority;
@@ -228,73 +334,44 @@ void TreeFile::addSearchDirectory(const char* directory, int32_t priority) {
 
 void TreeFile::addArchive(const char* fileName, int32_t priority) {
   if (!fileName) return;
-  if (!state) {
-    Fatal("PB: TreeFile::addArchive - TreeFile not installed");
+  // Everything up to the last separator is the setting's directory, used as
+  // given; the archive's own name is looked up in any case.
+  const char* name = fileName;
+  for (const char* at = fileName; *at; ++at) {
+    if (*at == '\\' || *at == '/') name = at + 1;
+  }
+  const size_t rootLength = static_cast<size_t>(name - fileName);
+  HeapBlock root(MemoryManager::alloc(rootLength + 1, MM_HERE));
+  if (!root) {
+    Fatal("TreeFile::addArchive - %s: out of memory", fileName);
     return;
   }
-  host::LockGuard guard(state->lock);
-  Source* record = nullptr;
-  for (Source& candidate : state->archives) {
-    if (!candidate.path) {
-      record = &candidate;
-      break;
-    }
-  }
-  if (!record) {
-    Fatal("TreeFile::addArchive - more than %d archives: %s", static_cast<int>(kMaxArchives), fileName);
-    return;
-  }
+  std::memcpy(root.as<char>(), fileName, rootLength);
+  root.as<char>()[rootLength] = 0;
+  mountArchive(root.as<char>(), name, fileName, priority);
+}
 
-  *record = Source{};
-  record->slot = -1;
-  record->kind = kArchiveSource;
-  record->priority = priority;
-  record->path = strDup(fileName);
-  record->slot = fs::open(fileName);
-  if (record->slot < 0) {
-    freeArchive(*record);
+void TreeFile::addArchive(const char* directory, const char* name, int32_t priority) {
+  if (!directory || !name) return;
+  HeapBlock path(joinPath(directory, name));
+  if (!path) {
+    Fatal("TreeFile::addArchive - %s: out of memory", name);
     return;
   }
+  mountArchive(directory, name, path.as<char>(), priority);
+}
 
-  const int64_t fileSize = fs::size(record->slot);
-  uint8_t headerBytes[kTreeFileHeaderSize] = {};
-  fs::read(record->slot, 0, kTreeFileHeaderSize, kArchiveReadPriority, headerBytes, kTreeFileHeaderSize);
-  TreeFileHeader header;
-  if (const char* what = treeFileReadHeader(headerBytes, fileSize, header)) {
-    Fatal("TreeFile::addArchive - %s: %s", fileName, what);
-    freeArchive(*record);
-    return;
-  }
-
-  const int32_t directoryBytes = header.count * kTreeFileEntrySize;
-  if (header.count > 0) {
-    record->directory = static_cast<TreeFileEntry*>(MemoryManager::alloc(directoryBytes, MM_HERE));
-    if (!record->directory) {
-      Fatal("TreeFile::addArchive - %s: out of memory for %d entries", fileName, static_cast<int>(header.count));
-      freeArchive(*record);
-      return;
-    }
-    const int32_t got = fs::read(record->slot, kTreeFileHeaderSize, directoryBytes, kArchiveReadPriority,
-                                 record->directory, directoryBytes);
-    if (got != directoryBytes) {
-      Fatal("TreeFile::addArchive - %s: directory larger than the file", fileName);
-      freeArchive(*record);
-      return;
-    }
-  }
-  for (int32_t i = 0; i < header.count; ++i) {
-    TreeFileEntry entry;
-    treeFileReadEntry(reinterpret_cast<const uint8_t*>(&record->directory[i]), entry);
-    if (const char* what = treeFileCheckEntry(entry, header.compressed, fileSize)) {
-      Fatal("TreeFile::addArchive - %s: entry %d: %s", fileName, static_cast<int>(i), what);
-      freeArchive(*record);
-      return;
-    }
-    record->directory[i] = entry;
-  }
-  record->count = header.count;
-  record->compressed = header.compressed;
-  insertSource(record);
+char* TreeFile::joinPath(const char* directory, const char* name) {
+  const size_t length = std::strlen(directory);
+  const bool ended = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/');
+  const size_t nameLength = std::strlen(name);
+  const size_t size = length + (ended ? 0 : 1) + nameLength + 1;
+  auto* path = static_cast<char*>(MemoryManager::alloc(size, MM_HERE));
+  if (!path) return nullptr;
+  std::memcpy(path, directory, length);
+  if (!ended) path[length] = '\\';
+  std::memcpy(path + size - 1 - nameLength, name, nameLength + 1);
+  return path;
 }
 
 void TreeFile::removeArchive(const char* fileName) {

@@ -10,7 +10,9 @@
 // report. A compressed entry is expanded once when it is opened and then
 // reads, seeks and tells like a plain file. Names in search directories are
 // confined to the directory (host/Files.h); a name that may not be looked up
-// there is simply not found.
+// there is simply not found. Archive files are looked up the same way: the
+// directory they are in is trusted, their own name is matched in any case,
+// so "DATA.TRE" on disk is the game's "data.tre".
 //
 // Any thread may open, read and close once the module is installed (the
 // reading thread needs its PerThreadData); one lock guards the tables. The
@@ -19,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 class TreeFile {
  public:
@@ -34,8 +37,13 @@ class TreeFile {
   // a 21st directory.
   static void addSearchDirectory(const char* directory, int32_t priority);
   // A ".tre" archive searched for data files; a missing or broken archive is
-  // fatal.
+  // fatal. The path is trusted up to its last separator; the archive's own
+  // name after it is looked up in any case. The archive is known by the path
+  // as given.
   static void addArchive(const char* fileName, int32_t priority);
+  // The archive `name` in the trusted `directory`; it is known by
+  // joinPath(directory, name).
+  static void addArchive(const char* directory, const char* name, int32_t priority);
   // Unmounts the archive added under exactly that path; others are ignored.
   static void removeArchive(const char* fileName);
 
@@ -87,4 +95,40 @@ class TreeFile {
   static bool diskPresent(int32_t disc);
   // Game::remove's last step: unmounts and forgets both directories.
   static void releaseDiscs();
+
+  // The directory, "\" unless it already ends with a separator, then the
+  // name: the path an archive mounted from a directory is known by. Heap text
+  // (MemoryManager::free), null when out of memory.
+  static char* joinPath(const char* directory, const char* name);
+};
+
+// An open handle that closes itself at the end of its scope, for readers
+// that open, read and close in one place. It holds -1 when TreeFile::open
+// found nothing (or had no handle left).
+class TreeFileHandle {
+ public:
+  explicit TreeFileHandle(const char* path) : handle_(TreeFile::open(path)) {}
+  ~TreeFileHandle() { close(); }
+  TreeFileHandle(TreeFileHandle&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+  TreeFileHandle& operator=(TreeFileHandle&& other) noexcept {
+    if (this != &other) {
+      close();
+      handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+  }
+  TreeFileHandle(const TreeFileHandle&) = delete;
+  TreeFileHandle& operator=(const TreeFileHandle&) = delete;
+
+  bool isOpen() const { return handle_ >= 0; }
+  int32_t get() const { return handle_; }
+  // Closes it now (TreeFile::close); nothing when it is not open.
+  void close() {
+    if (handle_ >= 0) TreeFile::close(std::exchange(handle_, -1));
+  }
+  // Hands the handle on: the caller closes it.
+  int32_t release() { return std::exchange(handle_, -1); }
+
+ private:
+  int32_t handle_;
 };

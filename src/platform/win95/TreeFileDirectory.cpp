@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "engine/engine/AsciiCase.h"
+#include "engine/engine/Crc.h"
+#include "platform/win95/Lzss.h"
 
 namespace {
 
@@ -10,6 +12,7 @@ constexpr int64_t kMaxLength = 0x7fffffff;
 // Each bit of an LZSS stream yields at most one byte (a 17-byte copy costs
 // 17 bits), so a longer entry cannot come from its stored bytes.
 constexpr int64_t kMaxExpansion = 8;
+static_assert(kLzssMaxCopy <= kLzssMaxItemBits, "a copy yields no more bytes than it has bits");
 
 uint32_t readLe32(const uint8_t* bytes) {
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -38,8 +41,18 @@ void treeFileReadEntry(const uint8_t* bytes, TreeFileEntry& entry) {
   std::memcpy(entry.path, bytes + 16, kTreeFilePathSize);
 }
 
-const char* treeFileCheckEntry(const TreeFileEntry& entry, bool compressed, int64_t fileSize) {
+const char* treeFileCheckEntry(const TreeFileEntry& entry, const TreeFileEntry* previous, bool compressed,
+                               int64_t fileSize) {
   if (!std::memchr(entry.path, 0, kTreeFilePathSize)) return "path without its NUL";
+  if (entry.key != crcStringLower(entry.path)) return "key is not the CRC of its path";
+  if (previous) {
+    if (entry.key < previous->key) return "out of order";
+    if (entry.key == previous->key) {
+      const int order = compareNoCase(entry.path, previous->path);
+      if (order < 0) return "out of order";
+      if (order == 0) return "same path as the entry before";
+    }
+  }
   if (entry.length > kMaxLength) return "length too large";
   const int64_t offset = entry.offset;
   if (offset + entry.storedLength > fileSize) return "stored data past the end of the file";

@@ -38,10 +38,15 @@ const char* treeFileReadHeader(const uint8_t* bytes, int64_t fileSize, TreeFileH
 // Reads one entry from its 272 bytes (any alignment).
 void treeFileReadEntry(const uint8_t* bytes, TreeFileEntry& entry);
 
-// Checks an entry against the archive: its path is terminated, its stored
-// bytes (and, for a plain archive, the bytes read as the file) lie inside
-// the file, and its length fits the 32-bit positions of the readers.
-const char* treeFileCheckEntry(const TreeFileEntry& entry, bool compressed, int64_t fileSize);
+// Checks an entry against the archive: its path is terminated, its key is
+// the path's crcStringLower, it comes after the entry before it (previous,
+// null for the first) in the directory's order, its stored bytes (and, for a
+// plain archive, the bytes read as the file) lie inside the file, and its
+// length fits the 32-bit positions of the readers. A wrong key or order would
+// not be noticed later: the binary search would pass the entry by, and it
+// (or others) would simply be missing.
+const char* treeFileCheckEntry(const TreeFileEntry& entry, const TreeFileEntry* previous, bool compressed,
+                               int64_t fileSize);
 
 // Binary search of a sorted directory for the path (key = its
 // crcStringLower); the entry's index or -1.

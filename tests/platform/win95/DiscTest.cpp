@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "databuild/DiscMarker.h"
 #include "databuild/TreWriter.h"
-#include "support/DataFileFixture.h"
 #include "platform/win95/TreeFile.h"
+#include "support/DataFileFixture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -14,14 +16,14 @@ class DiscTest : public DataFileFixture {
  protected:
   void SetUp() override {
     DataFileFixture::SetUp();
-    std::filesystem::current_path(directory);
+    workingDirectory.emplace(directory);
     std::filesystem::create_directories("disc");
     TreeFile::setInstallDirectory(".");
     TreeFile::setDiscDirectory("disc");  // no trailing separator
   }
   void TearDown() override {
     TreeFile::releaseDiscs();
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    workingDirectory.reset();
     DataFileFixture::TearDown();
   }
 
@@ -34,13 +36,14 @@ class DiscTest : public DataFileFixture {
     write(path, tre.bytes());
   }
   static std::string who() {
-    const int32_t handle = TreeFile::open("game\\who.iff");
-    if (handle < 0) return "<none>";
-    std::string out(static_cast<size_t>(TreeFile::length(handle)), '\0');
-    TreeFile::read(handle, 2, out.data(), static_cast<int32_t>(out.size()));
-    TreeFile::close(handle);
+    const TreeFileHandle file("game\\who.iff");
+    if (!file.isOpen()) return "<none>";
+    std::string out(static_cast<size_t>(TreeFile::length(file.get())), '\0');
+    TreeFile::read(file.get(), 2, out.data(), static_cast<int32_t>(out.size()));
     return out;
   }
+  std::optional<testsupport::WorkingDirectory> workingDirectory;
+
   static std::vector<std::string> mounted() {
     std::vector<TreeFile::SourceInfo> list(TreeFile::getSources(nullptr, 0));
     TreeFile::getSources(list.data(), static_cast<int32_t>(list.size()));
@@ -113,6 +116,26 @@ TEST_F(DiscTest, DiscIsPresentWhenItsMarkerIs) {
   EXPECT_TRUE(TreeFile::diskPresent(2));
   TreeFile::setDiscDirectory(nullptr);
   EXPECT_FALSE(TreeFile::diskPresent(2));
+}
+
+TEST_F(DiscTest, ArchivesAndMarkersAreFoundInAnyCase) {
+  archive("SPEECH2.TRE", "installed");
+  archive("disc/Movies2.Tre", "disc movies");
+  archive("Data.TRE", "data");
+  std::filesystem::rename(databuild::writeDiscMarker((directory / "disc").string(), 2),
+                          directory / "disc" / "DISK2.ID");
+  EXPECT_TRUE(TreeFile::diskPresent(2));
+  EXPECT_FALSE(TreeFile::diskPresent(1));
+
+  TreeFile::setNeededDisc(2);
+  TreeFile::mountAll();
+  // Known by the names the game asked for.
+  EXPECT_EQ(mounted(), (std::vector<std::string>{"disc\\movies2.tre", ".\\speech2.tre", ".\\data.tre"}));
+  EXPECT_TRUE(TreeFile::exists("game\\disc movies.iff"));
+  EXPECT_TRUE(TreeFile::exists("game\\data.iff"));
+  TreeFile::unmountAll();
+  EXPECT_TRUE(mounted().empty());
+  EXPECT_EQ(fs::verifyNoFilesOpen(), 0);
 }
 
 TEST_F(DiscTest, ReleaseUnmountsEverything) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "host/Sync.h"
 #include "host/Thread.h"
 #include "support/DataFileFixture.h"
 
@@ -75,6 +79,96 @@ TEST_F(FileStreamerTest, LargeLowPriorityReadArrivesWhole) {
   EXPECT_EQ(fs::diskReadsForTest(), 25u);
   fs::close(slot);
 }
+
+// The disk reads the streamer makes, in order, by slot. The first one holds
+// the streamer inside it until the test lets it go, so the test can queue a
+// request while the first turn is being served.
+struct DiskReadLog {
+  std::vector<int32_t> slots;
+  host::Event firstRead{true, false};
+  host::Event goOn{true, false};
+
+  static void record(int32_t slot, void* context) {
+    auto* log = static_cast<DiskReadLog*>(context);
+    log->slots.push_back(slot);
+    if (log->slots.size() == 1) {
+      log->firstRead.set();
+      log->goOn.wait();
+    }
+  }
+};
+
+// A synchronous read of 25 blocks (A) on a thread of its own, and a warming
+// request of one block (B) queued while A's first turn is being served.
+struct TurnCase {
+  const char* name;
+  int32_t priorityA;
+  int32_t priorityB;
+  std::vector<std::pair<char, int>> runs;  // disk reads as runs of A and B
+};
+
+void PrintTo(const TurnCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FileStreamerTurnTest : public FileStreamerTest, public testing::WithParamInterface<TurnCase> {};
+
+TEST_P(FileStreamerTurnTest, LongReadsYieldBetweenTurns) {
+  const TurnCase& c = GetParam();
+  const std::vector<uint8_t> big = pattern(25 * fs::kBlockSize, 7);
+  write("big.bin", big);
+  struct Reader {
+    int32_t slot;
+    int32_t priority;
+    std::vector<uint8_t> buffer;
+    int32_t got = 0;
+  } reader{fs::open(at("big.bin").c_str()), c.priorityA, std::vector<uint8_t>(big.size())};
+  const int32_t slotB = fs::open(at("data.bin").c_str());
+
+  DiskReadLog log;
+  fs::setDiskReadHookForTest(&DiskReadLog::record, &log);
+  host::Thread* thread = host::startThread(
+      [](void* argument) -> int32_t {
+        auto* reader = static_cast<Reader*>(argument);
+        PerThreadData::create();
+        reader->got = fs::read(reader->slot, 0, static_cast<int32_t>(reader->buffer.size()), reader->priority,
+                               reader->buffer.data(), static_cast<int32_t>(reader->buffer.size()));
+        PerThreadData::destroy();
+        return 0;
+      },
+      &reader, "reader");
+  ASSERT_NE(thread, nullptr);
+  log.firstRead.wait();
+  fs::addRequest(slotB, 0, 100, c.priorityB);
+  log.goOn.set();
+  host::joinThread(thread);
+  // Queued after the warming request, so served after it (from the cache).
+  uint8_t byte = 0;
+  EXPECT_EQ(fs::read(slotB, 0, 1, c.priorityB + 1, &byte, 1), 1);
+  fs::setDiskReadHookForTest(nullptr, nullptr);
+
+  EXPECT_EQ(reader.got, static_cast<int32_t>(big.size()));
+  EXPECT_EQ(reader.buffer, big);
+  std::vector<std::pair<char, int>> runs;
+  for (const int32_t slot : log.slots) {
+    const char which = slot == reader.slot ? 'A' : slot == slotB ? 'B' : '?';
+    if (runs.empty() || runs.back().first != which)
+      runs.emplace_back(which, 1);
+    else
+      ++runs.back().second;
+  }
+  EXPECT_EQ(runs, c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, FileStreamerTurnTest,
+    testing::Values(
+        // Eight blocks a turn, then back in the queue behind B.
+        TurnCase{"NonZeroPriorityReadsEightBlocksATurn", 2, 2, {{'A', 8}, {'B', 1}, {'A', 17}}},
+        TurnCase{"PriorityZeroIsServedWhole", 0, 0, {{'A', 25}, {'B', 1}}},
+        // Back in the queue by priority: still before a lesser request.
+        TurnCase{"LaterTurnsComeBeforeLesserRequests", 2, 3, {{'A', 25}, {'B', 1}}}),
+    [](const testing::TestParamInfo<TurnCase>& info) { return info.param.name; });
 
 TEST_F(FileStreamerTest, AsynchronousRequestWarmsTheCache) {
   const int32_t slot = fs::open(at("data.bin").c_str());

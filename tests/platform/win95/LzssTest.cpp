@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,14 +13,54 @@
 namespace {
 
 struct Window {
-  uint8_t bytes[kLzssWindowSize] = {};
+  explicit Window(uint8_t fill = 0) { std::fill(std::begin(bytes), std::end(bytes), fill); }
+  uint8_t bytes[kLzssWindowSize];
 };
 
-LzssResult decode(const std::vector<uint8_t>& input, std::vector<uint8_t>& output) {
-  Window window;
+// What an earlier entry may have left in the shared window.
+constexpr uint8_t kWindowFills[] = {0x00, 0xaa};
+
+LzssResult decode(const std::vector<uint8_t>& input, std::vector<uint8_t>& output, uint8_t fill = 0) {
+  Window window(fill);
   return lzssDecode(window.bytes, input.data(), static_cast<int32_t>(input.size()), output.data(),
                     static_cast<int32_t>(output.size()));
 }
+
+// Streams written item by item, most significant bit first, as the reader
+// takes them.
+class Stream {
+ public:
+  Stream& literal(uint8_t byte) {
+    put(1, kLzssFlagBits);
+    put(byte, kLzssLiteralBits);
+    return *this;
+  }
+  Stream& literals(int32_t count) {
+    for (int32_t i = 0; i < count; ++i) literal(static_cast<uint8_t>(i * 7));
+    return *this;
+  }
+  Stream& copy(uint32_t position, int32_t length) {
+    put(0, kLzssFlagBits);
+    put(position, kLzssPositionBits);
+    put(static_cast<uint32_t>(length - kLzssMinCopy), kLzssLengthBits);
+    return *this;
+  }
+  std::vector<uint8_t> end() {
+    put(0, kLzssFlagBits);
+    put(kLzssEndPosition, kLzssPositionBits);
+    return bytes_;
+  }
+
+ private:
+  void put(uint32_t value, int bits) {
+    for (int i = bits; i-- > 0; ++used_) {
+      if (used_ % 8 == 0) bytes_.push_back(0);
+      if ((value >> i) & 1) bytes_.back() |= static_cast<uint8_t>(0x80 >> (used_ % 8));
+    }
+  }
+  std::vector<uint8_t> bytes_;
+  size_t used_ = 0;
+};
 
 std::vector<uint8_t> sample(const std::string& kind) {
   std::vector<uint8_t> data;
@@ -30,22 +73,36 @@ std::vector<uint8_t> sample(const std::string& kind) {
   }
   if (kind == "wrapping")  // longer than the window, repeats far back
     for (int i = 0; i < 12000; ++i) data.push_back(static_cast<uint8_t>(i % 4099));
+  if (kind == "farRepeats") {  // copies from up to two windows back, at every window position
+    uint32_t seed = 11;
+    const auto next = [&seed] { return (seed = seed * 214013u + 2531011u) >> 16; };
+    for (int i = 0; i < 300; ++i) data.push_back(static_cast<uint8_t>(next()));
+    while (data.size() < 40000) {
+      const size_t length = 1 + next() % 30;
+      const size_t back = 1 + next() % std::min<size_t>(data.size(), 8192);
+      for (size_t k = 0; k < length; ++k) data.push_back(data[data.size() - back]);
+    }
+  }
   return data;
 }
 
 class LzssRoundTrip : public testing::TestWithParam<const char*> {};
 
-TEST_P(LzssRoundTrip, ExpandsWhatTheBuilderCompressed) {
+TEST_P(LzssRoundTrip, ExpandsWhatTheBuilderCompressedWhateverTheWindowHeld) {
   const std::vector<uint8_t> data = sample(GetParam());
   const std::vector<uint8_t> packed = databuild::lzssEncode(data);
-  std::vector<uint8_t> out(data.size());
-  const LzssResult result = decode(packed, out);
-  EXPECT_EQ(result.status, LzssStatus::Ended);
-  EXPECT_EQ(result.produced, static_cast<int32_t>(data.size()));
-  EXPECT_EQ(out, data);
+  for (const uint8_t fill : kWindowFills) {
+    SCOPED_TRACE(fill);
+    std::vector<uint8_t> out(data.size());
+    const LzssResult result = decode(packed, out, fill);
+    EXPECT_EQ(result.status, LzssStatus::Ended);
+    EXPECT_EQ(result.produced, static_cast<int32_t>(data.size()));
+    EXPECT_EQ(out, data);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LzssRoundTrip, testing::Values("empty", "text", "zeros", "noise", "wrapping"));
+INSTANTIATE_TEST_SUITE_P(Kinds, LzssRoundTrip,
+                         testing::Values("empty", "text", "zeros", "noise", "wrapping", "farRepeats"));
 
 TEST(LzssTest, FlagZeroAndTwelveZeroBitsIsAnEmptyStream) {
   std::vector<uint8_t> out(4);
@@ -82,19 +139,62 @@ TEST(LzssTest, BrokenStreamsAreReportedNotOverrun) {
   EXPECT_EQ(decode(std::vector<uint8_t>(100, 0xff), none).status, LzssStatus::Overflow);
 }
 
-TEST(LzssTest, WindowIsTheCallersAndKeepsItsBytes) {
-  // A stream that copies from a position it never wrote reads the window
-  // as the caller left it.
+TEST(LzssTest, WindowIsTheCallersAndKeepsTheEntrysBytes) {
   Window window;
-  window.bytes[100] = 'x';
-  window.bytes[101] = 'y';
-  // Bits: 0 000001100100 0000 | 0 000000000000
-  const std::vector<uint8_t> stream = {0x03, 0x20, 0x00, 0x00};
-  std::vector<uint8_t> out(2);
-  const LzssResult result = lzssDecode(window.bytes, stream.data(), 4, out.data(), 2);
-  EXPECT_EQ(result.status, LzssStatus::Ended);
-  EXPECT_EQ(std::string(out.begin(), out.end()), "xy");
-  EXPECT_EQ(window.bytes[1], 'x');
+  std::vector<uint8_t> out(3);
+  const std::vector<uint8_t> stream = Stream().literal('x').literal('y').literal('z').end();
+  lzssDecode(window.bytes, stream.data(), static_cast<int32_t>(stream.size()), out.data(), 3);
+  EXPECT_EQ(window.bytes[kLzssFirstPosition], 'x');
+  EXPECT_EQ(window.bytes[kLzssFirstPosition + 2], 'z');
 }
+
+// A copy may read only bytes that its own entry has produced: until the
+// window has been filled once those are positions 1 to the count produced;
+// after that, every position.
+struct CopyCase {
+  const char* name;
+  std::vector<uint8_t> stream;
+  LzssStatus status;
+  int32_t produced;
+};
+
+void PrintTo(const CopyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LzssCopyReach : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(LzssCopyReach, DependsOnlyOnTheEntry) {
+  const CopyCase& c = GetParam();
+  std::vector<uint8_t> first;
+  for (const uint8_t fill : kWindowFills) {
+    SCOPED_TRACE(fill);
+    std::vector<uint8_t> out(kLzssWindowSize + 100);
+    const LzssResult result = decode(c.stream, out, fill);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.produced, c.produced);
+    // Whatever the window held before, the entry reads the same.
+    if (fill == kWindowFills[0])
+      first = out;
+    else
+      EXPECT_EQ(out, first);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, LzssCopyReach,
+    testing::Values(
+        CopyCase{"FromNothingWritten", Stream().copy(100, 2).end(), LzssStatus::BeforeStart, 0},
+        CopyCase{"FromTheNextWritePosition", Stream().literal('a').copy(2, 2).end(), LzssStatus::BeforeStart, 1},
+        CopyCase{"FromTheLastByteWritten", Stream().literal('a').copy(1, 4).end(), LzssStatus::Ended, 5},
+        CopyCase{"JustPastTheBytesWritten", Stream().literals(4000).copy(4001, 17).end(), LzssStatus::BeforeStart,
+                 4000},
+        CopyCase{"FromTheFirstByteLate", Stream().literals(4000).copy(1, 17).end(), LzssStatus::Ended, 4017},
+        // The copy starts at the last byte of the first window and runs on
+        // through position 0, which it has just written itself.
+        CopyCase{"AcrossTheWindowsEnd", Stream().literals(4095).copy(4095, 3).end(), LzssStatus::Ended, 4098},
+        CopyCase{"AnywhereOnceTheWindowIsFull", Stream().literals(4096).copy(4000, 2).copy(2, 2).end(),
+                 LzssStatus::Ended, 4100}),
+    [](const testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
 
 }  // namespace

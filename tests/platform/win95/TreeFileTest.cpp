@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "databuild/ByteOrder.h"
 #include "databuild/TreWriter.h"
 #include "engine/engine/Crc.h"
-#include "support/DataFileFixture.h"
 #include "engine/engine/FileName.h"
+#include "engine/engine/Reporters.h"
+#include "support/DataFileFixture.h"
 
 namespace {
 
@@ -30,11 +32,10 @@ class TreeFileTest : public DataFileFixture {
 
   // The whole file through a handle, in one read.
   std::string readWhole(const char* path) {
-    const int32_t handle = TreeFile::open(path);
-    if (handle < 0) return "<none>";
-    std::string out(static_cast<size_t>(TreeFile::length(handle)), '\0');
-    const int32_t got = TreeFile::read(handle, 2, out.data(), static_cast<int32_t>(out.size()));
-    TreeFile::close(handle);
+    const TreeFileHandle file(path);
+    if (!file.isOpen()) return "<none>";
+    std::string out(static_cast<size_t>(TreeFile::length(file.get())), '\0');
+    const int32_t got = TreeFile::read(file.get(), 2, out.data(), static_cast<int32_t>(out.size()));
     return got == static_cast<int32_t>(out.size()) ? out : "<short>";
   }
   void writeArchive(const std::string& name, const databuild::TreWriter& tre) { write(name, tre.bytes()); }
@@ -192,6 +193,115 @@ TEST_F(TreeFileTest, MissingArchiveIsFatal) {
               "FileStreamer::open failed .*gone.tre");
 }
 
+TEST_F(TreeFileTest, ArchiveFileNamesAreFoundInAnyCase) {
+  for (const char* name : {"DATA.TRE", "sub/Speech.Tre"}) {
+    databuild::TreWriter tre(false);
+    tre.add(std::string("game\\") + (name[0] == 'D' ? "data" : "speech") + ".iff", text(name));
+    writeArchive(name, tre);
+  }
+  // The directory part is used as given (either separator); the archive's
+  // own name is matched in any case.
+  TreeFile::addArchive(at("data.tre").c_str(), 0);
+  const std::string speech = directory.string() + "\\sub\\speech.tre";
+  TreeFile::addArchive(speech.c_str(), 0);
+  EXPECT_EQ(readWhole("game\\data.iff"), "DATA.TRE");
+  EXPECT_EQ(readWhole("game\\speech.iff"), "sub/Speech.Tre");
+
+  // Each is known by the path it was added with.
+  TreeFile::SourceInfo sources[2];
+  ASSERT_EQ(TreeFile::getSources(sources, 2), 2);
+  EXPECT_EQ(std::string(sources[0].path), speech);
+  EXPECT_EQ(std::string(sources[1].path), at("data.tre"));
+  TreeFile::removeArchive(speech.c_str());
+  TreeFile::removeArchive(at("data.tre").c_str());
+  EXPECT_EQ(TreeFile::getSources(nullptr, 0), 0);
+  EXPECT_EQ(fs::verifyNoFilesOpen(), 0);
+}
+
+TEST_F(TreeFileTest, ScopedHandleClosesItself) {
+  write("dir/game/a.iff", text("a"));
+  TreeFile::addSearchDirectory(at("dir").c_str(), 0);
+  {
+    TreeFileHandle file("game\\a.iff");
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_EQ(fs::verifyNoFilesOpen(), 1);
+    TreeFileHandle moved(std::move(file));
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_TRUE(moved.isOpen());
+    EXPECT_EQ(fs::verifyNoFilesOpen(), 1);
+  }
+  EXPECT_EQ(fs::verifyNoFilesOpen(), 0);
+
+  TreeFileHandle missing("game\\b.iff");
+  EXPECT_FALSE(missing.isOpen());
+  EXPECT_EQ(missing.get(), -1);
+
+  // Handed on, it is the caller's to close.
+  int32_t handle = -1;
+  {
+    TreeFileHandle file("game\\a.iff");
+    handle = file.release();
+  }
+  EXPECT_EQ(TreeFile::length(handle), 1);
+  EXPECT_EQ(fs::verifyNoFilesOpen(), 1);
+  TreeFile::close(handle);
+  EXPECT_EQ(fs::verifyNoFilesOpen(), 0);
+}
+
+TEST_F(TreeFileTest, MountThatFailsHalfWayLeavesNothingBehind) {
+  // With a fatal report that returns, the mount that failed after opening
+  // the archive and reading its directory must give back the file and the
+  // record.
+  databuild::TreWriter tre(false);
+  tre.add("game\\test.iff", text("x"));
+  std::vector<uint8_t> bytes = tre.bytes();
+  const size_t path = databuild::kTreHeaderSize + 16;
+  std::fill(bytes.begin() + path, bytes.begin() + path + databuild::kTrePathSize, 'a');
+  write("broken.tre", bytes);
+  setExceptionExit();
+  TreeFile::addArchive(at("broken.tre").c_str(), 0);
+  EXPECT_NE(std::string(fatalText()).find("broken.tre: entry 0: path without its NUL"), std::string::npos)
+      << fatalText();
+  EXPECT_EQ(fs::verifyNoFilesOpen(), 0);
+  EXPECT_EQ(TreeFile::getSources(nullptr, 0), 0);
+  EXPECT_FALSE(TreeFile::exists("game\\test.iff"));
+}
+
+// Directories that the binary search cannot walk: a good archive with two
+// entries swapped or one repeated. Each entry keeps its own key, so only the
+// order check can see them; left in, some entries could not be found.
+struct MisorderedDirectory {
+  const char* name;
+  std::vector<std::string> paths;
+  bool repeat;  // entry 0 copied over entry 1, else the two swapped
+  const char* message;
+};
+
+TEST_F(TreeFileTest, DirectoryOutOfOrderIsFatal) {
+  const MisorderedDirectory cases[] = {
+      {"KeysSwapped", {"mesh\\a.iff", "mesh\\b.iff", "mesh\\c.iff"}, false, "entry 1: out of order"},
+      {"CollidingPathsSwapped", {kCollidingA, kCollidingB}, false, "entry 1: out of order"},
+      {"PathTwice", {"mesh\\a.iff", "mesh\\b.iff"}, true, "entry 1: same path as the entry before"},
+  };
+  for (const MisorderedDirectory& c : cases) {
+    SCOPED_TRACE(c.name);
+    databuild::TreWriter tre(false);
+    for (const std::string& path : c.paths) tre.add(path, text(path));
+    std::vector<uint8_t> bytes = tre.bytes();
+    const auto entry = [&](size_t i) {
+      return bytes.begin() + static_cast<long>(databuild::kTreHeaderSize + i * databuild::kTreEntrySize);
+    };
+    if (c.repeat)
+      std::copy(entry(0), entry(1), entry(1));
+    else
+      std::swap_ranges(entry(0), entry(1), entry(1));
+    const std::string name = std::string(c.name) + ".tre";
+    write(name, bytes);
+    EXPECT_EXIT(TreeFile::addArchive(at(name).c_str(), 0), testing::ExitedWithCode(1),
+                "TreeFile::addArchive - .*" + name + ": " + c.message);
+  }
+}
+
 // Broken archives: each is a good archive with one field changed.
 struct BrokenArchive {
   const char* name;
@@ -232,6 +342,11 @@ const BrokenArchive kBrokenArchives[] = {
     {"LengthBeyondExpansion", true,
      [](std::vector<uint8_t>& b) { databuild::setLe32(b, kLength, field(b, kStored) * 8 + 1); }, false,
      "entry 0: length larger than its stored data can expand to"},
+    {"KeyIsNotTheCrcOfItsPath", false,
+     [](std::vector<uint8_t>& b) { databuild::setLe32(b, kEntry, field(b, kEntry) ^ 0x100u); }, false,
+     "TreeFile::addArchive - .*broken.tre: entry 0: key is not the CRC of its path"},
+    {"PathChangedUnderItsKey", false, [](std::vector<uint8_t>& b) { b[kPath] = 'x'; }, false,
+     "entry 0: key is not the CRC of its path"},
     {"StreamRunsOutOfInput", true,
      [](std::vector<uint8_t>& b) { databuild::setLe32(b, kStored, field(b, kStored) / 2); }, true,
      "TreeFile::open - compressed entry 'game.test.iff' of '.*' runs out of input"},
@@ -241,6 +356,16 @@ const BrokenArchive kBrokenArchives[] = {
     {"StreamHoldsLessThanItsLength", true,
      [](std::vector<uint8_t>& b) { databuild::setLe32(b, kLength, field(b, kLength) + 1); }, true,
      "compressed entry 'game.test.iff' of '.*' holds less than its length"},
+    // A copy of 2 bytes from window position 5 before anything was written,
+    // then the end: it would read what an earlier entry left in the window.
+    {"StreamCopiesFromBeforeItsStart", true,
+     [](std::vector<uint8_t>& b) {
+       const uint8_t stream[] = {0x00, 0x28, 0x00, 0x00};
+       std::copy(std::begin(stream), std::end(stream), b.begin() + field(b, kOffset));
+       databuild::setLe32(b, kStored, sizeof stream);
+       databuild::setLe32(b, kLength, 2);
+     },
+     true, "TreeFile::open - compressed entry 'game.test.iff' of '.*' copies from before its start"},
 };
 
 void PrintTo(const BrokenArchive& c, std::ostream* out) {
