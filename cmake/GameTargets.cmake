@@ -22,8 +22,11 @@ endfunction()
 
 # One test program per test folder; every test runs in its own process
 # (process-wide state such as the exit chain's running flag is set once).
+# A program's tests carry the label "threads", and the program belongs to
+# the target threaded_tests (what the thread-sanitizer build makes), unless
+# it is marked SINGLE_THREADED: nothing it tests starts a thread.
 function(game_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "SINGLE_THREADED" "" "DIRS;DEPS;SOURCES" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -39,6 +42,19 @@ function(game_test name)
   target_compile_definitions(${name} PRIVATE
     GAME_BINARY_DIR="${PROJECT_BINARY_DIR}"
     GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(GAME_TEST_PCH)
+    # The test framework's headers cost more to read than most tests to compile.
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  if(ARG_SINGLE_THREADED)
+    set(labels single_threaded)
+  else()
+    set(labels threads)
+    if(NOT TARGET threaded_tests)
+      add_custom_target(threaded_tests)
+    endif()
+    add_dependencies(threaded_tests ${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "GAME_TEST=1")
+    PROPERTIES ENVIRONMENT "GAME_TEST=1" LABELS "${labels}")
 endfunction()

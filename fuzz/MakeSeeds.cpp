@@ -5,13 +5,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "databuild/BitmapWriter.h"
 #include "databuild/ByteOrder.h"
+#include "databuild/CampaignWriter.h"
+#include "databuild/DemoCampaign.h"
+#include "databuild/DemoMenus.h"
 #include "databuild/FileBytes.h"
+#include "databuild/FlightStateWriter.h"
 #include "databuild/IffWriter.h"
 #include "databuild/Lzss.h"
+#include "databuild/SavedGameWriter.h"
+#include "databuild/SampleWriter.h"
+#include "databuild/ShapeSeeds.h"
 #include "databuild/TreWriter.h"
 
 namespace {
@@ -50,6 +58,58 @@ void writeBitmapSeeds(const std::filesystem::path& directory) {
   databuild::writeFileBytes((directory / "frames.iff").string(), databuild::bitmapFile(source));
 }
 
+// Menus: the demo menu with every widget and resource kind, and a small one.
+void writeMenuSeeds(const std::filesystem::path& directory) {
+  std::filesystem::create_directories(directory);
+  databuild::writeFileBytes((directory / "demo.iff").string(), databuild::demoMenuFile());
+  databuild::writeFileBytes(
+      (directory / "small.iff").string(),
+      databuild::buildMenuFromDescription(
+          "ELEM { shared { INT v { MAXS 3 CHNG 2 CNGS 1 1 0 } } children { BUTT { rect 0 0 99 99 BTEV 0 2 1 }"
+          " TXED { rect 0 100 99 120 FONT 1 1 1 \"f\" TEXT \"ab\" TXMX 4 } } }",
+          "small", {}));
+}
+
+// Samples: PCM mono and stereo, "C XA" mono and stereo, 8-bit, with cues.
+void writeSampleSeeds(const std::filesystem::path& directory) {
+  std::filesystem::create_directories(directory);
+  std::vector<int16_t> samples;
+  for (int i = 0; i < 300; ++i) samples.push_back(static_cast<int16_t>((i * 997) % 20000 - 10000));
+  databuild::SampleSpec looped = databuild::pcmSample(samples, 1, 22050);
+  looped.cues = {100, 400};
+  const std::pair<const char*, databuild::SampleSpec> seeds[] = {
+      {"pcm.iff", databuild::pcmSample(samples, 2, 22050)},
+      {"looped.iff", looped},
+      {"cxa_mono.iff", databuild::compressedSample(samples, 1, 22050)},
+      {"cxa_stereo.iff", databuild::compressedSample(samples, 2, 11025)},
+      {"pcm8.iff", databuild::pcm8Sample({0, 128, 255, 7}, 1, 11025)},
+  };
+  for (const auto& [name, spec] : seeds)
+    databuild::writeFileBytes((directory / name).string(), databuild::writeSample(spec));
+}
+
+// The campaign's files: "options.ops", a saved game of the demo, the demo's
+// series (with the disc layout) and mission.
+void writeCampaignSeeds(const std::filesystem::path& root) {
+  for (const char* kind : {"options", "saved_game", "series", "mission"}) std::filesystem::create_directories(root / kind);
+  databuild::writeFileBytes((root / "options" / "defaults.ops").string(), databuild::defaultOptionsFile());
+  databuild::SavedGameSource saved;
+  saved.title = "Velmorin: Keldrane";
+  saved.version = "VKR 1.16.01 TARN";
+  saved.series = "demo";
+  saved.seriesFlags = {{"SeriesStage", true, 1}};
+  saved.missionFlags = {{"Visits", true, 0}, {"Flights", true, 0}, {"HitPoints", true, 0}};
+  saved.seriesProgram = {"SeriesMain", 4};
+  saved.missionProgram = {"MissionMain", 5};
+  databuild::writeFileBytes((root / "saved_game" / "demo.wsg").string(), databuild::savedGameFile(saved));
+  databuild::writeFileBytes((root / "series" / "demo.srs").string(),
+                            databuild::seriesFile(databuild::parseSeriesText(databuild::kDemoSeriesText, "s"), "s"));
+  databuild::writeFileBytes((root / "series" / "cdlayout.iff").string(),
+                            databuild::discLayoutFile(databuild::parseDiscLayoutText(databuild::kDemoLayoutText, "l")));
+  databuild::writeFileBytes((root / "mission" / "demo.mis").string(),
+                            databuild::missionFile(databuild::parseMissionText(databuild::kDemoMissionText, "m"), "m"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +127,9 @@ int main(int argc, char** argv) {
     tre.add("mesh\\arrow.iff", repeats);
     tre.add("game\\empty.iff", {});
     tre.add("audio\\speech\\00000001.iff", text("x"));
+    // Two names with one key: the directory's order by name among equals.
+    tre.add("mesh\\krslu.iff", text("first"));
+    tre.add("mesh\\wpbyehzfpgrk.iff", text("second"));
     databuild::writeFileBytes((root / "tree" / (compressed ? "packed.tre" : "plain.tre")).string(), tre.bytes());
   }
   databuild::writeFileBytes((root / "tree" / "empty.tre").string(), databuild::TreWriter(false).bytes());
@@ -86,5 +149,10 @@ int main(int argc, char** argv) {
   databuild::writeFileBytes((root / "iff" / "flat.iff").string(), flat.bytes());
 
   writeBitmapSeeds(root / "bitmap");
+  writeSampleSeeds(root / "sample");
+  writeMenuSeeds(root / "menu");
+  writeCampaignSeeds(root);
+  databuild::writeShapeSeeds(root);
+  databuild::writeFlightStateSeeds(root);
   return 0;
 }

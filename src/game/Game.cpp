@@ -6,14 +6,30 @@
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Options.h"
 #include "engine/engine/Reporters.h"
+#include "engine/graphics/Appearance.h"
 #include "engine/graphics/GL.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
+#include "engine/ui/MenuElement.h"
+#include "engine/ui/SpaceflightMenu.h"
+#include "game/frontend/CChangeCD.h"
 #include "game/frontend/CPlaqueManager.h"
+#include "game/frontend/Options.h"
 #include "game/frontend/SplashScreen.h"
+#include "game/flight/AIPriorityList.h"
+#include "game/flight/HardpointList.h"
 #include "game/frontend/TestPages.h"
+#include "game/mission/CGFProgram.h"
+#include "game/mission/CMcp.h"
+#include "game/mission/CMission.h"
+#include "game/mission/CProgram.h"
 #include "platform/win95/Clock.h"
+#include "platform/win95/MoviePlayer.h"
+#include "platform/win95/MovieWindow.h"
+#include "platform/win95/Sample.h"
+#include "platform/win95/Sound.h"
+#include "platform/win95/Streamer.h"
 #include "engine/engine/FileName.h"
 #include "platform/win95/TreeFile.h"
 #include "platform/win95/Wind.h"
@@ -26,6 +42,8 @@ constexpr const char* kGameDirectory = ".";
 constexpr int32_t kDirectoryPriority = 1;
 constexpr int32_t kArchivePriority = 0;
 constexpr const char* kArchives[] = {"data.tre", "speech.tre"};
+constexpr const char* kMusic = "06";
+constexpr int32_t kMusicStartTrack = 0;
 
 // The two lines of white text over every screen.
 constexpr const char* kOverlayFont = "terminal";
@@ -45,7 +63,7 @@ void installGameModules() {
   CPlaqueManager::install();
   // MoviePlaceholder::install();          the movie screen's installed flag
   // Ship::loadTypeTable();                the ship type table
-  // AIPriorityList::installPool();        "PElementStruct MBM"
+  AIPriorityList::install();
   // QuadAppearance::installPool();        the quad-appearance pool
   // Bullet::install();                    the bullet types
   // Missile::install();                   the missile types
@@ -55,13 +73,13 @@ void installGameModules() {
 }
 
 void removeGameModules() {
-  // Streamer::stop();                     the music
-  // Sample::releaseAll();                 every sample
+  Streamer::stop();
+  Sample::releaseAll();
   // DeathMovieQueue::remove();            the death-movie queue
   CPlaqueManager::remove();
   // MoviePlaceholder::remove();           the movie screen's installed flag
   // Ship::freeTypeTable();                the ship type table
-  // AIPriorityList::removePool();         "PElementStruct MBM"
+  AIPriorityList::remove();
   // Bullet::remove();                     the bullet types
   // Missile::remove();                    the missile types
   // ExplodingObject::remove();            the explosion types
@@ -75,7 +93,11 @@ void removeGameModules() {
 void pushStartWindows() {
   new (MM_HERE) SplashScreen("splash07", false);
   new (MM_HERE) SplashScreen("splash06", true);
-  // (new (MM_HERE) CMcp(nullptr, 1))->pushMission("demo.mis", 1); CMission::clearTakeoffRequest();  joins here
+  // The series controller on the series the options name; a start mission
+  // is shown first only when the response file names one.
+  new (MM_HERE) CMcp(gameOptions.series, true);
+  if (gameOptions.missionGiven) CMcp::pushMission(gameOptions.mission, true);
+  CMission::clearTakeoffRequest();
   for (const char* name : {"splash05", "splash04", "splash03", "splash02", "splash01"})
     new (MM_HERE) SplashScreen(name, false);
 }
@@ -99,6 +121,12 @@ void sendDisplayControls() {
   }
 }
 
+// A sound effect played once, centred, at full volume (the effects volume
+// scales it).
+void playSoundEffect(int32_t sample, int32_t fileType) {
+  Sound::play(sample, static_cast<FileType>(fileType), 0, Sound::kFullVolume, 0.0f);
+}
+
 void drawOverlayLine(const char* text, int32_t y) {
   Font* font = LanguageManager::getFont(kOverlayFont, 255, 255, 255);
   font->setProportional(false);
@@ -112,6 +140,21 @@ void Game::init() {
   ExitChain::add("Game::remove", Game::remove, false);
   readGameOptions();
   FileName::registerTypes(fileTypeTable, kFileTypeCount);
+  // Appearances build through the game, and their hardpoint lists are the
+  // flight code's.
+  Appearance::setCreateHook(Game::createAppearance);
+  HardpointList::installHooks();
+  // Menu children build through the game; the plaque holds its lines while
+  // an in-flight menu is open.
+  MenuElement::setCreateHook(Game::createMenuElement);
+  CPlaqueManager::setOpenMenuCount(SpaceflightMenu::openMenuCountAddress());
+  // The sound layer plays the plaque's and the scripts' sound effects and
+  // takes the effects volume of the settings.
+  CPlaqueManager::setSoundStarter(playSoundEffect);
+  CProgram::setSoundEffectPlayer(playSoundEffect);
+  Options::setSoundVolumeHook(Sound::setGlobalVolume);
+  Options::setMusicVolumeHook(Streamer::setVolume);
+  Options::setMovieHook(MoviePlayer::setSettings);
   Wind::setActivityState(Wind::kRunning);
   Wind::clearQuit();
 }
@@ -123,8 +166,9 @@ void Game::run() {
 
 void Game::install() {
   DebugMessage("%s %s\n", kTitle, kVersion);
-  // CChangeCD::install();  the change-disc screen has nothing to set up
+  CChangeCD::install();
   subtitleFontName = kSubtitleFont;
+  MovieWindow::setSubtitleFontName(kSubtitleFont);
 
   TreeFile::setDiscDirectory(kGameDirectory);
   TreeFile::setInstallDirectory(kGameDirectory);
@@ -132,14 +176,20 @@ void Game::install() {
   for (const char* archive : kArchives) TreeFile::addArchive(archive, kArchivePriority);
   TreeFile::setMountedDisc(gameOptions.forceCd);
 
-  // Options::load(); Options::apply();  the player settings "options.ops"
+  Options::load();
+  Options::apply();
+  // Hotspots run the gameflow commands.
+  CGFProgram::installHotspotFactory();
   sendDisplayControls();
 
   installGameModules();
   pushStartWindows();
   // A page of ours asked for by the response file shows first.
   if (gameOptions.testPage != nullptr && gameOptions.testPage[0] != '\0') TestPages::open(gameOptions.testPage);
-  // Streamer::load("06"); Streamer::setStartTrack(0);  the music
+  // The music: loaded and its start piece chosen; the flight screen plays
+  // it (until it does, the debug menu's "Play Music").
+  Streamer::load(kMusic);
+  Streamer::setStartTrack(kMusicStartTrack);
 }
 
 void Game::mainLoop() {
@@ -184,6 +234,14 @@ void Game::resize(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
 void Game::requestQuit() {
   Wind::requestQuit();
+}
+
+Appearance* Game::createAppearance(const char* name, Iff& iff, float scale) {
+  return Appearance::create(name, iff, scale);
+}
+
+MenuElement* Game::createMenuElement(MenuElement* parent, int32_t width, int32_t height, Iff* iff) {
+  return MenuElement::create(parent, width, height, iff);
 }
 
 const char* Game::getSubtitleFontName() {

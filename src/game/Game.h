@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+class Appearance;
+class Iff;
+class MenuElement;
+
 namespace Game {
 
 constexpr const char* kTitle = "Velmorin: Keldrane";
@@ -35,6 +39,12 @@ void resize(int32_t oldWidth, int32_t oldHeight, int32_t oldDepth, int32_t newWi
             int32_t newDepth);
 // Ends the frame loop after the current frame (game screens).
 void requestQuit();
+// The appearance factory's hook (installed by init): builds with
+// Appearance::create and adds no kinds of its own.
+Appearance* createAppearance(const char* name, Iff& iff, float scale);
+// The menus' hook for each child element of a FORM SUBS (installed by
+// init): builds with MenuElement::create and adds no kinds of its own.
+MenuElement* createMenuElement(MenuElement* parent, int32_t width, int32_t height, Iff* iff);
 
 // Set by install; null before.
 const char* getSubtitleFontName();

@@ -261,6 +261,7 @@ void Input::addEntry(InputDevice device, uint32_t offset, uint32_t data) {
 }
 
 void Input::keyChanged(uint8_t scanCode, bool down) {
+  keysDown_[scanCode] = down ? 1 : 0;
   addEntry(InputDevice::Keyboard, scanCode, down ? kKeyDown : 0);
 }
 
@@ -281,6 +282,7 @@ void Input::mouseButtonChanged(int32_t button, bool down) {
 void Input::focusChanged(bool focused) {
   focused_ = focused;
   if (!focused) {
+    for (uint8_t& key : keysDown_) key = 0;
     for (Device& record : devices_) {
       if (record.acquired && record.foreground) {
         record.acquired = false;

@@ -154,6 +154,10 @@ class Input {
   // GetSystemMetrics(SM_CMOUSEBUTTONS).
   int32_t mouseButtonCount() const { return mouseButtonCount_; }
   bool acquired(InputDevice device) const { return devices_[index(device)].acquired; }
+  // GetAsyncKeyState: whether the key of the scan code is held now, whatever
+  // the devices buffered or the game read (Shift+Tab in the menus). Keys held
+  // when the focus went are let go.
+  bool keyIsDown(uint8_t scanCode) const { return keysDown_[scanCode] != 0; }
 
   // --- The platforms' side.
   void keyChanged(uint8_t scanCode, bool down);
@@ -217,6 +221,7 @@ class Input {
   uint32_t sequence_ = 0;
   int32_t mouseButtonCount_ = kDefaultMouseButtonCount;
   bool focused_ = false;
+  uint8_t keysDown_[256] = {};
   bool mouseHeld_ = false;
   std::function<void(bool)> mouseHoldHandler_;
   std::map<std::pair<int32_t, int32_t>, std::deque<int32_t>> injectedResults_;

@@ -1,6 +1,6 @@
 // The platform: one object per run that holds the host's services (clock,
-// display, events and input, dialogs), each an interface of its own with an
-// sdl and a headless implementation. Two platforms exist: "sdl" (a real
+// display, events and input, dialogs, audio), each an interface of its own
+// with an sdl and a headless implementation. Two platforms exist: "sdl" (a real
 // window through SDL2) and "headless" (no display; a virtual clock; scripted
 // events; everything observable, host/headless/HeadlessPlatform.h).
 //
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/Audio.h"
 #include "host/Clock.h"
 #include "host/Dialogs.h"
 #include "host/Display.h"
@@ -31,6 +32,7 @@ class Platform {
   virtual Display& display() = 0;
   virtual Events& events() = 0;
   virtual Dialogs& dialogs() = 0;
+  virtual Audio& audio() = 0;
   Input& input() { return events().input(); }
   // This platform as the headless one, or null; for tests and tools that
   // inspect what a headless run did.

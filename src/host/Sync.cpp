@@ -5,6 +5,7 @@
 #include "host/Sync.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -83,6 +84,23 @@ bool RecursiveLock::tryLock() {
   return true;
 }
 
+bool RecursiveLock::lockFor(int32_t timeoutMs) {
+  if (timeoutMs < 0) {
+    lock();
+    return true;
+  }
+  const uint32_t me = currentThreadId();
+  std::unique_lock guard(state_->mutex);
+  if (state_->owner == me) {
+    ++state_->depth;
+    return true;
+  }
+  if (!state_->released.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return state_->owner == 0; }))
+    return false;
+  take(*state_, me);
+  return true;
+}
+
 void RecursiveLock::unlock() {
   std::lock_guard guard(state_->mutex);
   // Unlocking a lock the thread does not hold is a caller's bug; ignoring it
@@ -117,6 +135,7 @@ void Event::set() {
 void Event::reset() {
   std::lock_guard lock(kernelMutex());
   state_->set = false;
+  kernelChanged().notify_all();
 }
 
 bool Event::wait(int32_t timeoutMs) {
@@ -125,6 +144,11 @@ bool Event::wait(int32_t timeoutMs) {
   // An auto-reset event lets exactly one waiter through.
   if (!state_->manualReset) state_->set = false;
   return true;
+}
+
+bool Event::waitUntilReset(int32_t timeoutMs) {
+  std::unique_lock lock(kernelMutex());
+  return kernelWait(lock, timeoutMs, [this] { return !state_->set; });
 }
 
 struct Semaphore::State {

@@ -23,6 +23,8 @@ class RecursiveLock {
 
   void lock();
   bool tryLock();
+  // Waits up to timeoutMs (-1 forever) for the lock; true when taken.
+  bool lockFor(int32_t timeoutMs);
   void unlock();
   // True after an owner ended while holding the lock (cleared by the next lock()).
   bool abandoned() const;
@@ -56,6 +58,9 @@ class Event {
   void reset();
   // Waits up to timeoutMs (-1 forever); true when the event was set.
   bool wait(int32_t timeoutMs = -1);
+  // Waits up to timeoutMs (-1 forever) until the event is not set; true
+  // when it is not (a consumer has taken or reset it).
+  bool waitUntilReset(int32_t timeoutMs = -1);
 
   struct State;
 

@@ -144,6 +144,16 @@ bool waitThread(Thread* thread, int32_t timeoutMs) {
   return kernelWait(lock, timeoutMs, [thread] { return thread->ended; });
 }
 
+bool waitAllThreads(Thread* const* threads, int32_t count, int32_t timeoutMs) {
+  std::unique_lock lock(kernelMutex());
+  return kernelWait(lock, timeoutMs, [threads, count] {
+    for (int32_t i = 0; i < count; ++i) {
+      if (threads[i] && !threads[i]->ended) return false;
+    }
+    return true;
+  });
+}
+
 bool threadEnded(const Thread* thread) {
   std::lock_guard lock(kernelMutex());
   return thread->ended;

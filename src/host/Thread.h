@@ -26,6 +26,11 @@ Thread* startThread(ThreadFunction function, void* argument, const char* name);
 // Waits up to timeoutMs (-1 forever) for the thread to end; true when it has.
 bool waitThread(Thread* thread, int32_t timeoutMs = -1);
 
+// Waits up to timeoutMs (-1 forever) until every one of the count threads
+// has ended (null ones count as ended); true when they all have. Any number
+// of threads: there is no limit on handles in one wait.
+bool waitAllThreads(Thread* const* threads, int32_t count, int32_t timeoutMs = -1);
+
 // True once the thread has ended (returned or exited).
 bool threadEnded(const Thread* thread);
 

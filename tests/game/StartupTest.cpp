@@ -65,8 +65,8 @@ TEST_F(StartupTest, InstallsInOrderAndRemovesNewestFirst) {
   // The chain runs newest first: the reverse of the install order.
   EXPECT_EQ(chainNames(),
             (std::vector<std::string>{"iowin manager", "filename", "Game::remove", "Fontman", "LanguageManager", "gl",
-                                      "mouse", "dinput", "os", "debug page", "commandline", "TreeFile system",
-                                      "file streamer"}));
+                                      "mouse", "soundman", "streamer", "streamer", "dsound", "dinput", "os",
+                                      "debug page", "commandline", "TreeFile system", "file streamer"}));
   runGame();
   EXPECT_EQ(shutDown(), 0);
 }
@@ -200,11 +200,17 @@ TEST_F(StartupTest, TheStartUpPicturesShowOneAfterAnother) {
   const std::string shot2 = (dir_ / "splash02.bmp").string();
   // A shot shows the frame on screen when it is asked for.
   std::string script = "2 shot " + shot1 + "\n3 key 57 down\n4 key 57 up\n6 shot " + shot2 + "\n";
-  // splash03 to splash05, then splash06 after its three-second hold, splash07.
-  for (int frame : {8, 10, 12, 14, 150, 152})
+  // splash03 to splash05; then the demo series, whose mission's rooms,
+  // briefing and flight each end on Enter; then splash06 after its
+  // three-second hold, splash07.
+  for (int frame : {8, 10, 12, 14})
     script += std::to_string(frame) + " key 57 down\n" + std::to_string(frame + 1) + " key 57 up\n";
-  script += "290 quit 9\n";
-  EXPECT_EQ(WinMain(nullptr, nullptr, responseFile("headlessFrames=300", script).c_str(), 1), 0);
+  for (int frame = 20; frame < 120; frame += 6)
+    script += std::to_string(frame) + " key 28 down\n" + std::to_string(frame + 1) + " key 28 up\n";
+  for (int frame : {250, 252})
+    script += std::to_string(frame) + " key 57 down\n" + std::to_string(frame + 1) + " key 57 up\n";
+  script += "390 quit 9\n";
+  EXPECT_EQ(WinMain(nullptr, nullptr, responseFile("headlessFrames=400", script).c_str(), 1), 0);
 
   for (int number : {1, 2}) {
     std::ifstream file(number == 1 ? shot1 : shot2, std::ios::binary);

@@ -184,4 +184,40 @@ TEST(EventOrThreadTest, BlockingWaitEndsWhenTheEventIsSet) {
   host::joinThread(stays);
 }
 
+int32_t lockForFromOtherThread(void* argument) {
+  auto* lock = static_cast<host::RecursiveLock*>(argument);
+  if (!lock->lockFor(50)) return 0;
+  lock->unlock();
+  return 1;
+}
+
+TEST(RecursiveLockTest, LockForGivesUpWhileAnotherThreadHoldsIt) {
+  host::RecursiveLock lock;
+  lock.lock();
+  EXPECT_TRUE(lock.lockFor(0));  // the owner re-enters at once
+  lock.unlock();
+  host::Thread* other = host::startThread(lockForFromOtherThread, &lock, "lockFor");
+  host::waitThread(other);
+  EXPECT_EQ(0, host::threadExitCode(other));
+  host::joinThread(other);
+  lock.unlock();
+  other = host::startThread(lockForFromOtherThread, &lock, "lockFor");
+  host::waitThread(other);
+  EXPECT_EQ(1, host::threadExitCode(other));
+  host::joinThread(other);
+}
+
+TEST(EventTest, WaitUntilResetEndsWhenAnotherThreadResetsTheEvent) {
+  host::Event event(true, true);
+  EXPECT_FALSE(event.waitUntilReset(0));
+  auto resetter = [](void* argument) -> int32_t {
+    static_cast<host::Event*>(argument)->reset();
+    return 0;
+  };
+  host::Thread* thread = host::startThread(resetter, &event, "resetter");
+  EXPECT_TRUE(event.waitUntilReset(-1));
+  host::joinThread(thread);
+  EXPECT_TRUE(event.waitUntilReset(0));
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <atomic>
 
 #include "host/Sync.h"
@@ -180,6 +182,22 @@ TEST(ThreadTest, PriorityHintsNeverFailHard) {
   release.set();
   host::joinThread(thread);
   SUCCEED();
+}
+
+TEST(ThreadTest, WaitAllThreadsWaitsForEveryOneHoweverMany) {
+  // More than the 64 handles one wait of the original platform could take.
+  constexpr int kThreads = 70;
+  host::Event release(true, false);
+  auto body = [](void* event) -> int32_t {
+    static_cast<host::Event*>(event)->wait();
+    return 0;
+  };
+  std::vector<host::Thread*> threads(kThreads + 1, nullptr);  // the last one null: counts as ended
+  for (int i = 0; i < kThreads; ++i) threads[size_t(i)] = host::startThread(body, &release, "waiter");
+  EXPECT_FALSE(host::waitAllThreads(threads.data(), kThreads + 1, 0));
+  release.set();
+  EXPECT_TRUE(host::waitAllThreads(threads.data(), kThreads + 1, -1));
+  for (host::Thread* thread : threads) host::joinThread(thread);
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ class RecordingGl : public GL {
   };
   struct Texture : GLTexture, Holder {
     TextureOwner* owner = nullptr;
+    // What the create operation was given (the arrays stay the caller's).
+    int32_t size = 0;
+    const uint8_t* indices = nullptr;
+    const uint8_t* alpha = nullptr;
+    PaletteSource* palette = nullptr;
   };
 
   // Every call, in order.
@@ -110,6 +115,11 @@ class RecordingGl : public GL {
   // Handles made and not yet destroyed.
   int liveHandles() const { return int(live.size()); }
 
+  // The recorded texture of a handle (null for one not made here).
+  const Texture* texture(const GLTexture* handle) const {
+    auto it = live.find(key(handle));
+    return it != live.end() ? dynamic_cast<const Texture*>(it->second.get()) : nullptr;
+  }
   // The recorded bitmap of a handle (null for one not made here).
   const Bitmap* bitmap(const GLBitmap* handle) const {
     auto it = live.find(key(handle));
@@ -243,15 +253,21 @@ class RecordingGl : public GL {
     record("drawImage " + numbers({image->width, image->height, image->x, image->y, int64_t(image->flags)}));
   }
   GLTexture* createAlphaTexture(TextureOwner* owner, int32_t textureSize, int32_t height, int32_t r, int32_t g,
-                                int32_t b, const uint8_t*) override {
+                                int32_t b, const uint8_t* alpha) override {
     Texture* handle = makeTexture(owner);
+    handle->size = textureSize;
+    handle->alpha = alpha;
     record("createAlphaTexture " + numbers({textureSize, height, r, g, b}) + " -> texture#" +
            std::to_string(handle->id));
     return handle;
   }
-  GLTexture* createTexture(TextureOwner* owner, const uint8_t*, int32_t textureSize, int32_t height,
+  GLTexture* createTexture(TextureOwner* owner, const uint8_t* indices, int32_t textureSize, int32_t height,
                            PaletteSource* palette, bool color0Transparent, const uint8_t* alpha) override {
     Texture* handle = makeTexture(owner);
+    handle->size = textureSize;
+    handle->indices = indices;
+    handle->alpha = alpha;
+    handle->palette = palette;
     record("createTexture " + numbers({textureSize, height}) + " " + paletteName(palette) + " " +
            numbers({color0Transparent, alpha != nullptr}) + " -> texture#" + std::to_string(handle->id));
     return handle;

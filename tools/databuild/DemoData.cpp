@@ -4,7 +4,14 @@
 #include <system_error>
 
 #include "databuild/DataBuildError.h"
+#include "databuild/DemoAppearances.h"
+#include "databuild/DemoCampaign.h"
 #include "databuild/DemoGraphics.h"
+#include "databuild/DemoMenus.h"
+#include "databuild/DemoMaterials.h"
+#include "databuild/DemoMedia.h"
+#include "databuild/DemoScene.h"
+#include "databuild/DemoSounds.h"
 #include "databuild/DemoText.h"
 #include "databuild/DiscMarker.h"
 #include "databuild/FileBytes.h"
@@ -32,7 +39,15 @@ std::vector<DemoArchive> demoArchives() {
   addDemoText(set.back().archive);
   addDemoGraphics(set.back().archive);
   addDemoInputMap(set.back().archive);
+  addDemoCampaign(set.back().archive);
+  addDemoMaterials(set.back().archive);
+  addDemoAppearances(set.back().archive);
+  addDemoScene(set.back().archive);
+  addDemoMenus(set.back().archive);
+  addDemoSounds(set.back().archive);
+  addDemoMusic(set.back().archive);
   set.push_back({"speech.tre", TreWriter(false)});
+  addDemoMovie(set.back().archive);
   set.back().archive.add("audio\\speech\\test.iff", testFile("speech", 2));
   return set;
 }
@@ -55,6 +70,12 @@ void writeDemoData(const std::string& directory) {
   if (error) throw DataBuildError("cannot create '" + directory + "': " + error.message());
   for (const DemoArchive& entry : demoArchives()) entry.archive.write(directory + "/" + entry.fileName);
   for (const DemoTextFile& file : demoTextFiles())
+    writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
+  for (const DemoTextFile& file : demoMenuTextFiles())
+    writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
+  for (const DemoTextFile& file : demoTextureTextFiles())
+    writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
+  for (const DemoTextFile& file : demoSceneTextFiles())
     writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
   writeDiscMarker(directory, kFirstDisc);
 }

@@ -7,9 +7,15 @@
 //         for, e.g. game\test.iff ("/" is taken as "\")
 //     databuild iff <description-file> <out>
 //         an IFF file from a text description (format: IffDescription.cpp)
+//     databuild menu <description-file> <out.iff>
+//         a menu file (FORM ELEM) from its readable description (format:
+//         MenuDescription.h); "picture" names the demo menu's pictures
 //     databuild script <in.txt> <out.iff>
 //         script functions, flags, CRC names and properties from their
 //         readable text (format: ScriptAssembler.h)
+//     databuild series|mission|cdlayout <in.txt> <out>
+//         a series file, a mission file or the disc layout from its text
+//         (formats: CampaignWriter.h)
 //
 // Errors print one line to stderr and exit with status 1; wrong usage
 // prints the usage and exits with status 2.
@@ -17,10 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "databuild/CampaignWriter.h"
 #include "databuild/DataBuildError.h"
 #include "databuild/DemoData.h"
 #include "databuild/FileBytes.h"
 #include "databuild/IffDescription.h"
+#include "databuild/DemoMenus.h"
+#include "databuild/MenuDescription.h"
 #include "databuild/ScriptAssembler.h"
 #include "databuild/TreWriter.h"
 
@@ -34,7 +43,9 @@ int usage() {
       "usage: databuild demo <outdir>\n"
       "       databuild tre <out.tre> [--compress] <name>=<file>...\n"
       "       databuild iff <description-file> <out>\n"
-      "       databuild script <in.txt> <out.iff>\n",
+      "       databuild menu <description-file> <out.iff>\n"
+      "       databuild script <in.txt> <out.iff>\n"
+      "       databuild series|mission|cdlayout <in.txt> <out>\n",
       stderr);
   return kExitUsage;
 }
@@ -68,11 +79,36 @@ int buildIff(const std::vector<std::string>& args) {
   return 0;
 }
 
+int buildMenu(const std::vector<std::string>& args) {
+  if (args.size() != 2) return usage();
+  const std::vector<uint8_t> text = databuild::readFileBytes(args[0]);
+  const std::string_view view(reinterpret_cast<const char*>(text.data()), text.size());
+  databuild::writeFileBytes(args[1],
+                            databuild::buildMenuFromDescription(view, args[0], databuild::demoMenuPictures()));
+  return 0;
+}
+
 int buildScript(const std::vector<std::string>& args) {
   if (args.size() != 2) return usage();
   const std::vector<uint8_t> text = databuild::readFileBytes(args[0]);
   const std::string_view view(reinterpret_cast<const char*>(text.data()), text.size());
   databuild::writeFileBytes(args[1], databuild::scriptFile(databuild::assembleScript(view, args[0])));
+  return 0;
+}
+
+int buildCampaignFile(const std::string& kind, const std::vector<std::string>& args) {
+  if (args.size() != 2) return usage();
+  const std::vector<uint8_t> text = databuild::readFileBytes(args[0]);
+  const std::string_view view(reinterpret_cast<const char*>(text.data()), text.size());
+  std::vector<uint8_t> bytes;
+  if (kind == "series") {
+    bytes = databuild::seriesFile(databuild::parseSeriesText(view, args[0]), args[0]);
+  } else if (kind == "mission") {
+    bytes = databuild::missionFile(databuild::parseMissionText(view, args[0]), args[0]);
+  } else {
+    bytes = databuild::discLayoutFile(databuild::parseDiscLayoutText(view, args[0]));
+  }
+  databuild::writeFileBytes(args[1], bytes);
   return 0;
 }
 
@@ -90,7 +126,9 @@ int main(int argc, char** argv) {
     }
     if (command == "tre") return buildTre(args);
     if (command == "iff") return buildIff(args);
+    if (command == "menu") return buildMenu(args);
     if (command == "script") return buildScript(args);
+    if (command == "series" || command == "mission" || command == "cdlayout") return buildCampaignFile(command, args);
     return usage();
   } catch (const databuild::DataBuildError& error) {
     std::fprintf(stderr, "databuild %s: %s\n", command.c_str(), error.what());

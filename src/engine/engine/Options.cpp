@@ -61,6 +61,7 @@ void readPlatformOptions() {
   hostOptions.backend = CommandLine::getString("hostBackend", kHostDefaults.backend);
   hostOptions.headlessFrames = CommandLine::getInt("headlessFrames", kHostDefaults.headlessFrames);
   hostOptions.headlessScript = CommandLine::getString("headlessScript", kHostDefaults.headlessScript);
+  hostOptions.textureMemoryKb = CommandLine::getInt("textureMemoryKb", kHostDefaults.textureMemoryKb);
 }
 
 void readEngineOptions() {
@@ -95,6 +96,7 @@ void readGameOptions() {
   constexpr GameOptions kDefaults{};
   GameOptions& o = gameOptions;
   o.mission = CommandLine::getString("mission", kDefaults.mission);
+  o.missionGiven = CommandLine::getString("mission", nullptr) != nullptr ? 1 : 0;
   o.missionIndex = CommandLine::getInt("missionIndex", kDefaults.missionIndex);
   o.seriesMain = CommandLine::getString("seriesMain", kDefaults.seriesMain);
   o.dorvaneMission = CommandLine::getString("dorvaneMission", kDefaults.dorvaneMission);

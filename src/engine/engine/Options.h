@@ -66,6 +66,7 @@ static_assert(sizeof(EngineOptions) == 8 + 3 * sizeof(const char*));
 // The game modules' options.
 struct GameOptions {
   const char* mission = "demo.mis";  // started in place of the series' choice
+  int32_t missionGiven = 0;          // "mission" was in the response file
   int32_t missionIndex = -1;         // forced mission-table index; -1 none
   const char* seriesMain = nullptr;  // series function run first
   const char* dorvaneMission = nullptr;  // extra mission file loaded at flight start
@@ -115,6 +116,8 @@ struct HostOptions {
   const char* backend = "";  // key "hostBackend"; "" chooses automatically
   int32_t headlessFrames = 0;
   const char* headlessScript = "";
+  // Key "textureMemoryKb": the accelerator's texture memory; 0 its default.
+  int32_t textureMemoryKb = 0;
 };
 
 extern PlatformOptions platformOptions;

@@ -2,23 +2,45 @@
 
 #include <cstring>
 
+#include "engine/engine/FileName.h"
 #include "engine/engine/Iff.h"
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Reporters.h"
 #include "engine/engine/StrDup.h"
 #include "engine/graphics/ExtentTree.h"
-#include "engine/engine/FileName.h"
+#include "engine/graphics/CompositeAppearance.h"
+#include "engine/graphics/MeshAppear.h"
 
 Appearance* Appearance::cache = nullptr;
 
 namespace {
 
+constexpr uint32_t kAnimForm = iffTag("ANIM");
+constexpr uint32_t kMeshForm = iffTag("MESH");
+constexpr uint32_t kDetailForm = iffTag("DETA");
+constexpr uint32_t kStepForm = iffTag("STEP");
 constexpr uint32_t kEmptyForm = iffTag("EMPT");
 constexpr uint32_t kNameForm = iffTag("NAME");
 constexpr uint32_t kNameChunk = iffTag("NAME");
 constexpr uint32_t kFirstVersion = iffTag("0000");
 constexpr uint32_t kLastVersion = iffTag("0009");
+constexpr uint32_t kHardpointForm = iffTag("HARD");
+constexpr uint32_t kCollisionForm = iffTag("COLL");
 constexpr int32_t kLocationRoom = 256;
+
+constinit Appearance::CreateHook createHook = nullptr;
+constinit const Appearance::HardpointHooks* hardpointHooks = nullptr;
+
+// The appearance forms open now (nested forms and the files NAME forms lead
+// to), and the names being loaded, innermost last: a NAME form that leads
+// back to one of them would never end.
+struct Loading {
+  const char* name;
+  float scale;
+};
+constinit int32_t openForms = 0;
+constinit Loading loading[Appearance::kMaxNesting] = {};
+constinit int32_t loadingCount = 0;
 
 }  // namespace
 
@@ -29,10 +51,22 @@ Appearance::~Appearance() {
   MemoryManager::free(name);
   name = nullptr;
   setExtents(nullptr);
+  setHardpoints(nullptr);
   next = nullptr;
 }
 
 void Appearance::update(float) {}
+
+void Appearance::setHardpoints(HardpointList* newHardpoints) {
+  if (newHardpoints == nullptr && hardpoints == nullptr) return;
+  if (hardpointHooks == nullptr) {
+    Fatal("PB: Appearance::setHardpoints - a hardpoint list without the hardpoint hooks\n");
+    return;
+  }
+  if (newHardpoints != nullptr) hardpointHooks->addRef(newHardpoints);
+  if (hardpoints != nullptr) hardpointHooks->release(hardpoints);
+  hardpoints = newHardpoints;
+}
 
 void Appearance::setExtents(ExtentTree* newExtents) {
   if (newExtents != nullptr) newExtents->referenceCount += 1;
@@ -67,6 +101,12 @@ void Appearance::release(Appearance* appearance) {
   delete appearance;
 }
 
+bool Appearance::isCached(const Appearance* appearance) {
+  for (const Appearance* entry = cache; entry != nullptr; entry = entry->next)
+    if (entry == appearance) return true;
+  return false;
+}
+
 Appearance* Appearance::loadNamed(const char* appearanceName, float appearanceScale, bool takeReference) {
   if (appearanceName == nullptr) return nullptr;
   Appearance* found = nullptr;
@@ -77,9 +117,27 @@ Appearance* Appearance::loadNamed(const char* appearanceName, float appearanceSc
     }
   }
   if (found == nullptr) {
-    Iff iff(FileName(FT_MESH, appearanceName).get(), 0);
-    found = create(appearanceName, iff, appearanceScale);
-    if (found != nullptr) {
+    for (int32_t i = 0; i < loadingCount; ++i) {
+      if (loading[i].scale == appearanceScale && std::strcmp(loading[i].name, appearanceName) == 0) {
+        Fatal("Appearance::loadNamed - (DB) the NAME forms of \"%s\" lead back to it", appearanceName);
+        return nullptr;
+      }
+    }
+    if (loadingCount >= kMaxNesting) {
+      Fatal("Appearance::loadNamed - (DB) \"%s\": NAME forms lead through more than %d files", appearanceName,
+            kMaxNesting);
+      return nullptr;
+    }
+    loading[loadingCount++] = Loading{appearanceName, appearanceScale};
+    {
+      Iff iff(FileName(FT_MESH, appearanceName).get(), 0);
+      found = make(appearanceName, iff, appearanceScale);
+    }
+    --loadingCount;
+    // A NAME form answers an appearance of another name, which its own load
+    // has already cached: linking it again would make the cache point at
+    // itself.
+    if (found != nullptr && !isCached(found)) {
       found->next = cache;
       cache = found;
     }
@@ -88,11 +146,41 @@ Appearance* Appearance::loadNamed(const char* appearanceName, float appearanceSc
   return found;
 }
 
+Appearance* Appearance::make(const char* appearanceName, Iff& iff, float appearanceScale) {
+  return createHook != nullptr ? createHook(appearanceName, iff, appearanceScale)
+                               : create(appearanceName, iff, appearanceScale);
+}
+
+void Appearance::setCreateHook(CreateHook hook) { createHook = hook; }
+
+void Appearance::setHardpointHooks(const HardpointHooks* hooks) { hardpointHooks = hooks; }
+
 Appearance* Appearance::create(const char* appearanceName, Iff& iff, float appearanceScale) {
-  if (!iff.enterForm()) return nullptr;
+  if (!iff.enterForm()) {
+    // A chunk where a form belongs holds no shape; passing it keeps the
+    // caller's walk over a form's blocks moving.
+    iff.skip(1);
+    return nullptr;
+  }
   const uint32_t formType = iff.getFormType();
+  if (openForms >= kMaxNesting) {
+    char location[kLocationRoom];
+    Fatal("Appearance::create - (DB) forms nested deeper than %d (%s)", kMaxNesting,
+          iff.describeLocation(location, kLocationRoom));
+    iff.exitForm();
+    return nullptr;
+  }
+  ++openForms;
   Appearance* result = nullptr;
-  if (formType == kEmptyForm) {
+  if (formType == kMeshForm) {
+    result = new (MM_HERE) MeshAppear(appearanceName, iff, appearanceScale);
+  } else if (formType == kDetailForm) {
+    result = new (MM_HERE) DetailAppear(appearanceName, iff, appearanceScale);
+  } else if (formType == kStepForm) {
+    result = new (MM_HERE) StepAppear(appearanceName, iff, appearanceScale);
+  } else if (formType == kAnimForm) {
+    result = new (MM_HERE) AnimAppear(appearanceName, iff, appearanceScale);
+  } else if (formType == kEmptyForm) {
     result = nullptr;
   } else if (formType == kNameForm) {
     if (iff.seek(kNameChunk, Iff::kChunkOnly | Iff::kEnter)) {
@@ -105,10 +193,29 @@ Appearance* Appearance::create(const char* appearanceName, Iff& iff, float appea
       Fatal("Appearance::create - (DB) NAME form without its NAME chunk (%s)",
             iff.describeLocation(location, kLocationRoom));
     }
-  } else if (formType >= kFirstVersion && formType <= kLastVersion &&
-             ((formType & 0xff) >= '0' && (formType & 0xff) <= '9')) {
-    result = create(appearanceName, iff, appearanceScale);
+  } else if (formType >= kFirstVersion && formType <= kLastVersion) {
+    result = make(appearanceName, iff, appearanceScale);
   }
+  --openForms;
   iff.exitForm();
   return result;
+}
+
+void Appearance::loadParts(Iff& iff) {
+  if (iff.seek(kHardpointForm, Iff::kFormOnly | Iff::kEnter)) {
+    if (hardpointHooks != nullptr) {
+      setHardpoints(hardpointHooks->load(iff));
+    } else {
+      DebugMessage("Appearance::loadParts %s: no hardpoint hooks, FORM HARD passed over\n", name ? name : "");
+    }
+    iff.exitForm();
+  }
+  if (iff.seek(kCollisionForm, Iff::kFormOnly | Iff::kEnter)) {
+    auto* tree = new (MM_HERE) ExtentTree;
+    tree->load(iff);
+    // A collision volume belongs to the shape as loaded, at its scale.
+    tree->scale(scale);
+    setExtents(tree);
+    iff.exitForm();
+  }
 }

@@ -1,13 +1,28 @@
 // Appearance: what a scene object looks like, a reference-counted shareable
-// shape. This is the base class with its reference counting and the cache of
-// appearances loaded by name; the concrete kinds (meshes, detail, animated,
-// particles, effects) derive from it and are added to the factory as they
-// are built.
+// shape. This is the base class with its reference counting, the cache of
+// appearances loaded by name, the factory that builds an appearance from an
+// open FORM, and the two optional parts of an appearance file: hardpoints
+// (FORM HARD) and collision extents (FORM COLL). The concrete kinds derive
+// from it.
 //
-// Rules: every holder takes one reference (addRef) and gives it back with
-// release; the last release destroys the appearance and takes it out of the
-// named cache. loadNamed shares one appearance per (name, scale), names
-// compared byte for byte. Main thread only.
+// Rules:
+// - Every holder takes one reference (addRef) and gives it back with
+//   release; the last release destroys the appearance and takes it out of
+//   the named cache. loadNamed shares one appearance per (name, scale),
+//   names compared byte for byte; an appearance is linked into the cache at
+//   most once, also when a NAME form leads to one already there.
+// - The factory builds through the game's hook (setCreateHook); without one
+//   it builds directly.
+// - Hardpoint lists belong to the flight code: the engine takes, shares and
+//   drops them only through the hooks the flight code installs
+//   (setHardpointHooks). Without hooks a FORM HARD is passed over.
+// - Extents are shared ExtentTrees, scaled with the appearance at load.
+// - Appearance files are untrusted: a NAME form naming itself or leading
+//   back through others, forms (with the files NAME forms lead to) nested
+//   deeper than kMaxNesting, and a NAME form without its CHUNK NAME are
+//   fatal reports "Appearance::method - (DB) ..." naming the file; should
+//   the report return, the load answers null.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -36,10 +51,16 @@ enum AppearanceType : int32_t {
 
 class Appearance {
  public:
+  // Appearance forms open at once, counting those of the files that NAME
+  // forms lead to.
+  static constexpr int32_t kMaxNesting = 32;
+
   Appearance(int32_t typeCode, const char* name, float scale);
 
   virtual void update(float seconds);
   virtual ~Appearance();
+  // Drops the old list, takes the new one with a reference (null allowed).
+  virtual void setHardpoints(HardpointList* hardpoints);
   // Drops the old extents, takes the new ones with a reference (null allowed).
   virtual void setExtents(ExtentTree* extents);
   // Makes sure every texture it draws with has its GL handle.
@@ -61,8 +82,26 @@ class Appearance {
   // The last reference destroys it (and takes it out of the cache).
   static void release(Appearance* appearance);
   // The factory: the appearance the next FORM of the Iff describes, count 0;
-  // null for a form it does not know.
+  // null for a form it does not know (and for EMPT).
   static Appearance* create(const char* name, Iff& iff, float scale);
+  // The factory as the kinds and the cache call it: through the game's
+  // hook (Game::createAppearance), which comes back to create.
+  static Appearance* make(const char* name, Iff& iff, float scale);
+  // Reads the optional FORM HARD and FORM COLL of the current form into
+  // this appearance (the extents scaled by its scale).
+  void loadParts(Iff& iff);
+
+  // The game's factory hook; null builds with create.
+  using CreateHook = Appearance* (*)(const char* name, Iff& iff, float scale);
+  static void setCreateHook(CreateHook hook);
+  // The flight code's hardpoint lists: built from the Iff inside a FORM
+  // HARD, and shared through their reference count.
+  struct HardpointHooks {
+    HardpointList* (*load)(Iff& iff);
+    void (*addRef)(HardpointList* list);
+    void (*release)(HardpointList* list);
+  };
+  static void setHardpointHooks(const HardpointHooks* hooks);
 
   int32_t getType() const { return type; }
   int32_t getReferenceCount() const { return referenceCount; }
@@ -70,6 +109,11 @@ class Appearance {
   const char* getName() const { return name; }
   bool isAnimated() const { return animated != 0; }
   ExtentTree* getExtents() const { return extents; }
+  HardpointList* getHardpoints() const { return hardpoints; }
+
+  // The named cache, newest first (tests and the test page walk it).
+  static Appearance* firstCached() { return cache; }
+  Appearance* nextCached() const { return next; }
 
  protected:
   int32_t type;
@@ -82,5 +126,7 @@ class Appearance {
   HardpointList* hardpoints = nullptr;
 
  private:
+  static bool isCached(const Appearance* appearance);
+
   static Appearance* cache;
 };

@@ -200,7 +200,11 @@ void Bitmap::countFrame(const Frame& record) {
 void Bitmap::load(Iff& iff, Palette* palette) {
   releaseFrames();
   if (!iff.seek(kBitmapForm, Iff::kFormOnly | Iff::kEnter)) return;
+  loadBlocks(iff, palette);
+}
 
+void Bitmap::loadBlocks(Iff& iff, Palette* palette) {
+  releaseFrames();
   Palette* bitmapPalette = nullptr;
   const bool paletteFormHere = iff.getCurrentTag() == kPaletteForm && iff.enterForm();
   if (palette != nullptr) {

@@ -74,6 +74,9 @@ class Bitmap {
   // supplied palette (one reference taken for each frame that uses it) takes
   // the place of the file's shared one.
   void load(Iff& iff, Palette* palette);
+  // The same from inside an entered FORM BITM, from the position on (a menu
+  // resource's bitmap follows the resource's NAME chunk in its FORM BITM).
+  void loadBlocks(Iff& iff, Palette* palette);
   // Encodes 8-bit (16-bit) indices into the frame; takeReference adds one to
   // the palette, else the frame adopts the caller's.
   void setFrame(int32_t frame, const uint8_t* pixels, int32_t width, int32_t height, Palette* palette,

@@ -3,6 +3,7 @@
 // stack. Main thread only.
 #include "engine/graphics/GL.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/engine/Options.h"
 #include "engine/engine/Reporters.h"
 #include "engine/graphics/Bitmap.h"
+#include "engine/graphics/Material.h"
 #include "engine/graphics/Palette.h"
 #include "engine/ui/IoWinManager.h"
 #include "host/Platform.h"
@@ -183,8 +185,11 @@ void GL::resize(int32_t width, int32_t height, int32_t depth, bool force) {
   screenDepth = depth;
 
   if (instance) {
-    // Every handle goes before the GL that made it.
-    // Material::releaseAllHandles();  joins here with the materials
+    // Every handle goes before the GL that made it. Colour materials keep
+    // theirs for their whole life, but its code leaves with the plug-in:
+    // they drop it here and make it again with the next GL.
+    Material::releaseAllHandles();
+    Material::releaseColorHandles();
     Bitmap::releaseAllHandles();
     Palette::releaseAllHandles();
     GL* old = instance;
@@ -209,6 +214,9 @@ void GL::resize(int32_t width, int32_t height, int32_t depth, bool force) {
     create.title = Wind::kClassName;
     create.host = &host::platform();
     create.card = binding.card;
+    // The host option in KB; 0 leaves the card its own size.
+    const int64_t textureMemory = int64_t(std::max(hostOptions.textureMemoryKb, 0)) * 1024;
+    create.textureMemoryBytes = uint32_t(std::min<int64_t>(textureMemory, UINT32_MAX));
     loadDLL(binding.rasterMajor);
     GL* gl = binding.createGl ? binding.createGl() : nullptr;
     if (!gl) {
@@ -233,6 +241,7 @@ void GL::resize(int32_t width, int32_t height, int32_t depth, bool force) {
       gl->setClearColor(clearColor);
       binding.clearColorHandedOver = clearColor;
     }
+    Material::remakeColorHandles();
   }
 
   Mouse::resetClip();

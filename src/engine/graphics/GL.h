@@ -191,6 +191,9 @@ struct GLCreate {
   // The accelerator the program owns and the plug-in drives (it stands
   // where the card stood; null for a plug-in that needs none).
   host::Accelerator* card = nullptr;
+  // The card's texture memory in bytes (the host option
+  // "textureMemoryKb"); 0 leaves the card its own size.
+  uint32_t textureMemoryBytes = 0;
 };
 
 // Filled by GL::install: six capability bytes, then loss and shift of each
@@ -244,6 +247,38 @@ struct GLFogControl {
   int32_t r = 0;
   int32_t g = 0;
   int32_t b = 0;
+};
+
+// The data of GL_CONTROL_SPRITE: a textured square of side 2 half centred
+// at (x, y) from the chosen one of four materials (none for a choice
+// outside 0-3 or a null material).
+struct GLSpriteControl {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t half = 0;
+  uint32_t color = 0;  // the program passes white; not read
+  int32_t choice = 0;
+  TextureOwner* materials[4] = {};
+};
+
+// The data of GL_CONTROL_WASH: a colour over the whole screen.
+struct GLWashControl {
+  int32_t r = 0;
+  int32_t g = 0;
+  int32_t b = 0;
+  int32_t translucency = 0;  // 0 opaque .. 255
+};
+
+// The data of GL_CONTROL_RECT_WASH: a colour over [x0, x1] x [y0, y1].
+struct GLRectWashControl {
+  int32_t x0 = 0;
+  int32_t y0 = 0;
+  int32_t x1 = 0;
+  int32_t y1 = 0;
+  int32_t r = 0;
+  int32_t g = 0;
+  int32_t b = 0;
+  int32_t translucency = 0;
 };
 
 // The data of GL_CONTROL_WRITE_ALPHA.
@@ -316,6 +351,9 @@ class GL {
   virtual GLTexture* createColorMaterial(TextureOwner* owner, int32_t r, int32_t g, int32_t b,
                                          int32_t translucency) = 0;
   virtual void destroyTexture(GLTexture* handle) = 0;
+  // The plug-in reads the camera and the lights in place (Camera.h,
+  // Light.h) and counts into the camera's statistics until the next
+  // setCamera; a camera that goes away hands over null.
   virtual void setCamera(const Camera* camera) = 0;
   virtual void setTransform(const Xform* transform) = 0;
   virtual void setLights(Light** lights, int32_t count) = 0;

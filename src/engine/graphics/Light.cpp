@@ -1,5 +1,7 @@
 #include "engine/graphics/Light.h"
 
+#include "engine/graphics/Camera.h"
+
 Light::Light(int32_t lightKind) : Object(OBJECT_LIGHT, nullptr, nullptr, 0), kind(lightKind) {}
 
 Light::Light(int32_t lightKind, const float lightColor[4], float lightRange) : Light(lightKind) {
@@ -19,3 +21,20 @@ void Light::setRange(float newRange) {
 }
 
 void Light::addRange(float delta) { setRange(range + delta); }
+
+void Light::addToCamera(Camera* camera) {
+  if (camera == nullptr) return;
+  if (isActive()) {
+    if (kind == kAmbient || kind == kDirectional) {
+      camera->addLight(this);
+    } else if (kind == kPointPerObject || kind == kPointPerVertex) {
+      Vector position;
+      getWorld().getPosition(position);
+      if (camera->sphereInFrustum(position, range, Camera::kAllPlanes))
+        camera->addLight(this);
+      else
+        camera->statisticsBlock()[Camera::kStatLightsCulled] += 1;
+    }
+  }
+  Object::addToCamera(camera);
+}

@@ -12,10 +12,16 @@
 
 class Light : public Object {
  public:
+  enum Kind : int32_t { kAmbient = 0, kDirectional = 1, kPointPerObject = 2, kPointPerVertex = 3 };
+
   explicit Light(int32_t kind);
   Light(int32_t kind, const float color[4], float range);
 
   Object* asType(int32_t code) override;
+  // An active ambient or directional light joins the camera's light list
+  // always, a point light only when its range sphere meets the frustum
+  // (else it is counted as culled); then what every object offers.
+  void addToCamera(Camera* camera) override;
 
   void setKind(int32_t newKind) { kind = newKind; }
   // Red, green, blue, intensity.

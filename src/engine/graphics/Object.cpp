@@ -6,6 +6,7 @@
 #include "engine/engine/StrDup.h"
 #include "engine/engine/WatchPointer.h"
 #include "engine/graphics/Appearance.h"
+#include "engine/graphics/Camera.h"
 #include "engine/graphics/ExtentTree.h"
 #include "engine/graphics/Light.h"
 
@@ -102,6 +103,10 @@ const Object::ControlHooks* hooks() {
 
 void Object::setControlHooks(const ControlHooks* newHooks) { controlHooks = newHooks; }
 
+void Object::resetIdCounter() { nextId = 1; }
+
+uint32_t Object::takeNextId() { return nextId++; }
+
 Object::Object(int32_t objectType, const char* appearanceName, Control* newController, uint32_t objectId)
     : type(objectType), id(objectId), local(&world) {
   if (id == 0) id = nextId++;
@@ -133,6 +138,16 @@ void Object::deactivate() { active = 0; }
 void Object::setName(const char* text) {
   MemoryManager::free(name);
   name = strDup(text);
+}
+
+void Object::addToCamera(Camera* camera) {
+  if (camera == nullptr || this == camera->getIgnoredObject()) return;
+  if (appearance != nullptr) {
+    Appearance* visible = appearance->getVisible(camera, this);
+    if (visible != nullptr) camera->addObject(this, visible);
+  }
+  for (ChildNode* node = children; node != nullptr; node = node->next)
+    if (node->renderWithParent) node->child->addToCamera(camera);
 }
 
 bool Object::render(bool) {

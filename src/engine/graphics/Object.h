@@ -23,6 +23,7 @@
 #include "engine/graphics/Xform.h"
 
 class Appearance;
+class Camera;
 class Control;
 class ExtentTree;
 class Iff;
@@ -57,6 +58,10 @@ class Object {
   virtual void deactivate();
   // Copies the text (null leaves no name).
   virtual void setName(const char* text);
+  // Offers what to draw to the camera: the appearance's choice for this
+  // camera and object, then the children drawn with the parent. The
+  // camera's ignored object offers nothing, not even its children.
+  virtual void addToCamera(Camera* camera);
   // Renders every child; true when any child did.
   virtual bool render(bool flag);
   virtual void beginFrame(float dt);
@@ -92,6 +97,10 @@ class Object {
     void (*save)(Control* control, Iff& iff);
   };
   static void setControlHooks(const ControlHooks* hooks);
+  // The scene-object id counter: a new mission starts it again at 1, and a
+  // persistent object carried into a new mission takes a fresh id.
+  static void resetIdCounter();
+  static uint32_t takeNextId();
   void notifyControl(float value);
 
   void addChild(Object* child, bool renderWithParent);
@@ -127,6 +136,8 @@ class Object {
   uint32_t getId() const { return id; }
   void setId(uint32_t newId) { id = newId; }
   int32_t getListIndex() const { return listIndex; }
+  // The flight classes' constructors name their own world list.
+  void setListIndex(int32_t index) { listIndex = index; }
   bool isActive() const { return active != 0; }
   void setWatched(bool value) { watched = value ? 1 : 0; }
   const char* getName() const { return name; }
@@ -135,6 +146,9 @@ class Object {
   Object* getParent() const { return parent; }
   int32_t getRotationCount() const { return rotationCount; }
   const Xform& getLocal() const { return *local; }
+  // For writing the local transform in place; call updateWorldTransform
+  // after.
+  Xform& localTransform() { return *local; }
   const Xform& getWorld() const { return world; }
   // The children, newest first.
   int32_t getChildCount() const;

@@ -131,6 +131,10 @@ void ObjectList::snapshot() {
   snapshotCount = count;
 }
 
+void ObjectList::addAllToCamera(Camera* camera) {
+  for (int32_t i = 0; i < count; ++i) items[i]->addToCamera(camera);
+}
+
 void ObjectList::alterSnapshot(float dt) {
   for (int32_t i = 0; i < snapshotCount; ++i) {
     Object* object = snapshotItems[i];

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class Camera;
 class Object;
 
 class ObjectList {
@@ -44,6 +45,9 @@ class ObjectList {
   // False when the object's id is not in the list.
   bool remove(Object* object, bool destroy, bool clearInSnapshot);
   void clear(bool destroy);
+
+  // Object::addToCamera on every object in id order.
+  void addAllToCamera(Camera* camera);
 
   void snapshot();
   // Alters every snapshot entry; an object that answers false is removed

@@ -31,6 +31,8 @@ class Control {
 
   Object* getOwner() const { return owner; }
   float getStepTime() const { return stepTime; }
+  // The queue the owner's systems read (SpaceControl makes it; null here).
+  ControlMessageQueue* getInputQueue() const { return inputQueue; }
 
  protected:
   Object* owner = nullptr;

@@ -3,6 +3,10 @@
 #include <cstring>
 
 #include "engine/engine/Reporters.h"
+#include "game/frontend/TexturePage.h"
+#include "game/frontend/MenuTestPage.h"
+#include "game/frontend/MoviePage.h"
+#include "game/frontend/SoundTestPage.h"
 
 namespace TestPages {
 
@@ -10,6 +14,10 @@ namespace {
 
 // Ends with an empty entry.
 constexpr Page kPages[] = {
+    {"textures", TexturePage::open},
+    {"menus", MenuTestPage::open},
+    {"sound", SoundTestPage::open},
+    {"movie", MoviePage::open},
     {nullptr, nullptr},
 };
 

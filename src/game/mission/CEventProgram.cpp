@@ -1,12 +1,21 @@
 #include "game/mission/CEventProgram.h"
 
+#include "engine/engine/Iff.h"
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Reporters.h"
+#include "game/mission/ScriptResolver.h"
 #include "game/mission/ScriptWords.h"
 
 namespace {
 
 const char* printable(const char* name) { return name != nullptr ? name : "(null)"; }
+
+constexpr uint32_t kEventsTag = iffTag("EVNT");
+
+void writeWord(Iff& iff, uint32_t value) {
+  uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+  iff.insertChunkData(bytes, 4);
+}
 
 }  // namespace
 
@@ -193,4 +202,80 @@ const CommandWord* CEventProgram::runEventHandler() {
     return nullptr;
   }
   return nullptr;
+}
+
+CProgram::FrameKind CEventProgram::frameKind(const CCodeBlock* block, uint32_t& index) const {
+  index = 0;
+  if (block == &handlerBlock) return kHandlerFrame;
+  for (int32_t i = 0; i < kMaxEvents; ++i) {
+    if (block == eventBlocks[i]) {
+      index = uint32_t(i);
+      return kEventFrame;
+    }
+  }
+  return CProgram::frameKind(block, index);
+}
+
+CCodeBlock* CEventProgram::frameBlock(FrameKind kind, uint32_t index, uint32_t name) {
+  if (kind == kHandlerFrame) {
+    if (!handlerBlock.isBound()) {
+      Fatal("CEventProgram::load - a saved frame of the event handler %x, which the program has not\n", name);
+      return nullptr;
+    }
+    return &handlerBlock;
+  }
+  if (kind == kEventFrame) {
+    if (index >= uint32_t(eventCount)) {
+      Fatal("CEventProgram::load - a saved frame of event %u, which the program has not\n", index);
+      return nullptr;
+    }
+    return eventBlocks[index];
+  }
+  return CProgram::frameBlock(kind, index, name);
+}
+
+void CEventProgram::saveEvents(Iff& iff) const {
+  iff.insertChunk(kEventsTag, nullptr, 0);
+  writeWord(iff, handlerBlock.isBound() ? handlerBlock.getName() : 0);
+  writeWord(iff, uint32_t(eventCount));
+  for (int32_t i = 0; i < eventCount; ++i) writeWord(iff, eventBlocks[i]->getName());
+  writeWord(iff, enabledMask);
+  writeWord(iff, runningMask);
+  writeWord(iff, uint32_t(returnStack.getCount()));
+  for (int32_t i = 0; i < returnStack.getCount(); ++i) writeWord(iff, uint32_t(returnStack.getValue(i)));
+}
+
+bool CEventProgram::loadEvents(Iff& iff) {
+  // Without the chunk (a plain program's save) the program has no events.
+  if (!iff.seek(kEventsTag, Iff::kChunkOnly | Iff::kEnter)) return true;
+  char location[128];
+  const auto broken = [&iff, &location](const char* what) {
+    Fatal("CEventProgram::load - %s (at %s)", what, iff.describeLocation(location, sizeof(location)));
+    return false;
+  };
+  if (iff.getChunkLength() < 8) return broken("chunk EVNT too short");
+  const uint32_t handler = iff.readUint32();
+  const uint32_t events = iff.readUint32();
+  if (events > uint32_t(kMaxEvents) || uint32_t(iff.getChunkBytesLeft()) < 4 * (events + 3)) {
+    return broken("the events do not fit their chunk");
+  }
+  if (handler != 0) {
+    uint32_t* image = ScriptResolver::findFunction(handler, "no_function_name", "no_object_name");
+    if (image == nullptr) return false;
+    handlerBlock.setStart(image);
+  }
+  for (uint32_t i = 0; i < events; ++i) {
+    uint32_t* image = ScriptResolver::findFunction(iff.readUint32(), "no_function_name", "no_object_name");
+    if (image == nullptr) return false;
+    eventBlocks[i]->setStart(image);
+  }
+  eventCount = int32_t(events);
+  const uint32_t all = events == 32 ? ~0u : (1u << events) - 1;
+  enabledMask = iff.readUint32() & all;
+  runningMask = iff.readUint32() & all;
+  const uint32_t returns = iff.readUint32();
+  if (returns > uint32_t(iff.getChunkBytesLeft() / 4)) return broken("the running masks do not fit their chunk");
+  for (uint32_t i = 0; i < returns; ++i) returnStack.push(int32_t(iff.readUint32() & all));
+  iff.exitChunk();
+  return !failed;
 }

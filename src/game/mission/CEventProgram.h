@@ -58,6 +58,14 @@ class CEventProgram : public CProgram {
   uint32_t getEnabledMask() const { return enabledMask; }
   uint32_t getRunningMask() const { return runningMask; }
 
+ protected:
+  FrameKind frameKind(const CCodeBlock* block, uint32_t& index) const override;
+  CCodeBlock* frameBlock(FrameKind kind, uint32_t index, uint32_t name) override;
+  // EVNT: the handler's and the events' functions, the enabled and running
+  // masks and the saved running masks of the frames.
+  void saveEvents(Iff& iff) const override;
+  bool loadEvents(Iff& iff) override;
+
  private:
   bool inRange(int32_t event) const;
   void runHandlerToEnd();

@@ -1,5 +1,6 @@
 #include "game/mission/CProgram.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,10 @@ constexpr uint32_t kFirstArgument = 16;
 constexpr uint32_t kFirstLocal = 24;
 constexpr uint32_t kFirstFlag = 32;
 constexpr const char* kCallText = "no clue on program name -- called function from series";
+constexpr uint32_t kFramesTag = iffTag("FRMS");
+constexpr uint32_t kScratchTag = iffTag("SCRT");
+constexpr uint32_t kTimerTag = iffTag("TIMR");
+constexpr int32_t kFrameRecordWords = 9;
 
 const char* printable(const char* name) { return name != nullptr ? name : "(null)"; }
 
@@ -122,6 +127,13 @@ void CProgram::reset() {
 void CProgram::start(uint32_t* image) {
   reset();
   mainBlock.setStart(image);
+}
+
+void CProgram::end() {
+  dropFrames();
+  callDepth = 0;
+  scratch = scratchBanks[0];
+  mainBlock.finish();
 }
 
 const CommandWord* CProgram::run() {
@@ -485,6 +497,24 @@ const CommandWord* CProgram::process(CCodeBlock* block) {
   }
 }
 
+CProgram::FrameKind CProgram::frameKind(const CCodeBlock* block, uint32_t& index) const {
+  index = 0;
+  return block == &mainBlock ? kMainFrame : kCallFrame;
+}
+
+CCodeBlock* CProgram::frameBlock(FrameKind kind, uint32_t, uint32_t name) {
+  if (kind == kMainFrame) return &mainBlock;
+  if (kind != kCallFrame) {
+    Fatal("CProgram::load - a frame of kind %u in a program without events\n", unsigned(kind));
+    return nullptr;
+  }
+  uint32_t* image = ScriptResolver::findFunction(name, "no_function_name", "no_object_name");
+  if (image == nullptr) return nullptr;
+  auto* block = new (MM_HERE) CCodeBlock(true);
+  block->setStart(image);
+  return block;
+}
+
 void CProgram::save(Iff& iff) const {
   iff.insertForm(iffTag("PROG"));
   mainBlock.save(iff);
@@ -493,6 +523,45 @@ void CProgram::save(Iff& iff) const {
   writeStack(iff, iffTag("ARGS"), argstack);
   writeValue(iff, iffTag("RETR"), result);
   writeValue(iff, iffTag("CMPR"), condition);
+  saveEvents(iff);
+
+  // The chain of frames, bottom first, the current block last: a program
+  // waiting inside a call or an event resumes there.
+  iff.insertChunk(kFramesTag, nullptr, 0);
+  const int32_t frames = ipstack.getCount() + 1;
+  writeWord(iff, frames);
+  for (int32_t i = 0; i < frames; ++i) {
+    const CCodeBlock* block = i < ipstack.getCount() ? ipstack.getValue(i) : currentBlock;
+    uint32_t index = 0;
+    const FrameKind kind = frameKind(block, index);
+    writeWord(iff, int32_t(kind));
+    writeWord(iff, int32_t(index));
+    writeWord(iff, int32_t(block->getName()));
+    writeWord(iff, int32_t(block->pc));
+    writeWord(iff, block->firstFetch ? 1 : 0);
+    writeWord(iff, block->savedBp);
+    writeWord(iff, block->savedArgTop);
+    writeWord(iff, block->savedCmpTop);
+    writeWord(iff, block->scopeDepth);
+  }
+
+  iff.insertChunk(kScratchTag, nullptr, 0);
+  const int32_t banks = (callDepth < maxFrameDepth ? callDepth : maxFrameDepth) + 1;
+  writeWord(iff, banks);
+  for (int32_t depth = 0; depth < banks; ++depth) {
+    const int32_t* bank = depth < kScratchBanks ? scratchBanks[depth]
+                          : extraBanks != nullptr ? extraBanks + (depth - kScratchBanks) * kScratchWords
+                                                  : nullptr;
+    for (int32_t i = 0; i < kScratchWords; ++i) writeWord(iff, bank != nullptr ? bank[i] : 0);
+  }
+
+  iff.insertChunk(kTimerTag, nullptr, 0);
+  uint32_t bits;
+  std::memcpy(&bits, &timerDuration, sizeof(bits));
+  writeWord(iff, int32_t(bits));
+  const float elapsed = MissionClock::now() - timerStart;
+  std::memcpy(&bits, &elapsed, sizeof(bits));
+  writeWord(iff, int32_t(bits));
   iff.exitForm();
 }
 
@@ -539,6 +608,8 @@ bool readValue(Iff& iff, uint32_t tag, int32_t& value) {
 }  // namespace
 
 void CProgram::load(Iff& iff) {
+  // Emptied first: a load never stacks the saved values on what was there.
+  reset();
   if (!iff.seek(iffTag("PROG"), Iff::kFormOnly | Iff::kEnter)) {
     char location[128];
     Fatal("CProgram::load - FORM PROG missing (at %s)", iff.describeLocation(location, sizeof(location)));
@@ -565,6 +636,119 @@ void CProgram::load(Iff& iff) {
     fail();
     return;
   }
+  // What bp and the main block's scope restore must lie within the stacks
+  // read: the machine indexes and counts from them. (The block's saved call
+  // values matter only once it is stacked under a call: see the frames.)
+  if (savedBp < 0 || savedBp > argstack.getCount() || mainBlock.scopeDepth < 0 ||
+      mainBlock.scopeDepth > cmpstack.getCount()) {
+    char location[128];
+    Fatal("CProgram::load - the main block does not fit its stacks (at %s)",
+          iff.describeLocation(location, sizeof(location)));
+    fail();
+    return;
+  }
   bp = savedBp;
+  if (!loadEvents(iff) || !loadFrames(iff) || !loadScratch(iff) || !loadTimer(iff)) {
+    fail();
+    return;
+  }
   iff.exitForm();
+}
+
+bool CProgram::loadFrames(Iff& iff) {
+  if (!iff.seek(kFramesTag, Iff::kChunkOnly | Iff::kEnter)) return true;  // saved before frames were kept
+  char location[128];
+  if (iff.getChunkLength() < 4) {
+    Fatal("CProgram::load - chunk FRMS too short (at %s)", iff.describeLocation(location, sizeof(location)));
+    return false;
+  }
+  const uint32_t frames = iff.readUint32();
+  if (frames < 1 || frames > uint32_t(maxFrameDepth) + 1 ||
+      frames > uint32_t(iff.getChunkBytesLeft() / (4 * kFrameRecordWords))) {
+    Fatal("CProgram::load - %u frames do not fit (at %s)", frames, iff.describeLocation(location, sizeof(location)));
+    return false;
+  }
+  for (uint32_t i = 0; i < frames; ++i) {
+    const auto kind = FrameKind(iff.readUint32());
+    const uint32_t index = iff.readUint32();
+    const uint32_t name = iff.readUint32();
+    const uint32_t pc = iff.readUint32();
+    const uint32_t firstFetch = iff.readUint32();
+    const int32_t frameBp = iff.readInt32();
+    const int32_t argTop = iff.readInt32();
+    const int32_t cmpTop = iff.readInt32();
+    const int32_t scopeDepth = iff.readInt32();
+    // The main block is the bottom frame and only there; nothing a frame
+    // restores may point past what the stacks hold. The call values of the
+    // current block are left over from calls that returned and are not used.
+    const bool stacked = i + 1 < frames;
+    const bool callValuesFit = !stacked || (frameBp >= 0 && frameBp <= argstack.getCount() && argTop >= 0 &&
+                                            argTop <= argstack.getCount() && cmpTop >= 0 &&
+                                            cmpTop <= cmpstack.getCount());
+    if ((kind == kMainFrame) != (i == 0) || (kind == kMainFrame && name != mainBlock.getName()) || !callValuesFit ||
+        scopeDepth < 0 || scopeDepth > cmpstack.getCount()) {
+      Fatal("CProgram::load - frame %u of %u is broken (at %s)", i, frames,
+            iff.describeLocation(location, sizeof(location)));
+      return false;
+    }
+    CCodeBlock* block = frameBlock(kind, index, name);
+    if (block == nullptr) return false;
+    if (block->getName() != name || pc > block->getCodeWords()) {
+      Fatal("CProgram::load - frame %u does not fit function %x (at %s)", i, name,
+            iff.describeLocation(location, sizeof(location)));
+      if (block->isOwned()) delete block;
+      return false;
+    }
+    block->pc = pc;
+    block->firstFetch = firstFetch != 0 ? 1 : 0;
+    block->savedBp = frameBp;
+    block->savedArgTop = argTop;
+    block->savedCmpTop = cmpTop;
+    block->scopeDepth = scopeDepth;
+    // Stacked as soon as it is made, so a later failure deletes it.
+    if (i + 1 < frames) {
+      ipstack.push(block);
+    } else {
+      currentBlock = block;
+    }
+  }
+  callDepth = int32_t(frames) - 1;
+  scratch = scratchBank(callDepth < maxFrameDepth ? callDepth : maxFrameDepth);
+  iff.exitChunk();
+  return !failed;
+}
+
+bool CProgram::loadScratch(Iff& iff) {
+  if (!iff.seek(kScratchTag, Iff::kChunkOnly | Iff::kEnter)) return true;
+  char location[128];
+  const uint32_t banks = iff.getChunkLength() >= 4 ? iff.readUint32() : 0;
+  if (banks > uint32_t(maxFrameDepth) + 1 || banks > uint32_t(iff.getChunkBytesLeft() / (4 * kScratchWords))) {
+    Fatal("CProgram::load - scratch banks do not fit (at %s)", iff.describeLocation(location, sizeof(location)));
+    return false;
+  }
+  for (uint32_t depth = 0; depth < banks; ++depth) {
+    int32_t* bank = scratchBank(int32_t(depth));
+    for (int32_t i = 0; i < kScratchWords; ++i) bank[i] = iff.readInt32();
+  }
+  iff.exitChunk();
+  return !failed;
+}
+
+bool CProgram::loadTimer(Iff& iff) {
+  if (!iff.seek(kTimerTag, Iff::kChunkOnly | Iff::kEnter)) return true;
+  char location[128];
+  if (iff.getChunkLength() < 8) {
+    Fatal("CProgram::load - chunk TIMR too short (at %s)", iff.describeLocation(location, sizeof(location)));
+    return false;
+  }
+  const float duration = iff.readFloat();
+  const float elapsed = iff.readFloat();
+  if (!std::isfinite(duration) || !std::isfinite(elapsed)) {
+    Fatal("CProgram::load - the timer is not a number (at %s)", iff.describeLocation(location, sizeof(location)));
+    return false;
+  }
+  timerDuration = duration;
+  timerStart = MissionClock::now() - elapsed;
+  iff.exitChunk();
+  return true;
 }

@@ -72,6 +72,9 @@ class CProgram {
 
   // Resets and binds the main block to a checked function image.
   void start(uint32_t* image);
+  // Ends the program where it stands: every frame dropped, the main block at
+  // the end of its code, so run answers null.
+  void end();
   const CommandWord* run();
   // The instruction at the current block's pc (the owner's command after a
   // run answered one), or null.
@@ -81,12 +84,16 @@ class CProgram {
   int32_t getInt32FlagValueFromCrc(ScriptOperand operand);
   void setInt32FlagValueFromCrc(ScriptOperand operand, int32_t value);
 
-  // FORM PROG: the main block, bp, the comparison and argument stacks and
-  // the two registers. Calls in progress, scratch banks and the timer are
-  // not kept.
+  // FORM PROG: the main block (CBLK), bp, the comparison and argument
+  // stacks and the two registers, then what a program waiting inside a
+  // called function or an event needs to resume there: the frames (FRMS),
+  // the scratch banks (SCRT), the timer (TIMR) and, for an event program,
+  // its events (EVNT). Readers of the first six blocks alone still read the
+  // file; a file without the last four loads as a program in its main block.
   void save(Iff& iff) const;
-  // Reads the next FORM PROG of the current level, rebinding the main block
-  // through the resolver; pushes the stored stacks onto the current ones.
+  // Reads the next FORM PROG of the current level into an emptied program
+  // (reset first), rebinding every block through the resolver. Broken data
+  // is a fatal report ("CProgram::load - ...").
   void load(Iff& iff);
 
   // compare(x, type, y): 0 =, 1 !=, 2 <, 3 <=, 4 >, 5 >=; others fatal.
@@ -101,6 +108,8 @@ class CProgram {
   int32_t getCommandCount() const { return counter; }
   const CCodeBlock* getCurrentBlock() const { return currentBlock; }
   bool hasFailed() const { return failed != 0; }
+  // The main block is bound to a function.
+  bool hasCode() const { return mainBlock.isBound(); }
 
  protected:
   // A program whose frames may stack deeper than its calls (an event
@@ -118,6 +127,21 @@ class CProgram {
   int32_t timerSecondsLeft() const;
   // Deletes the current block and every saved caller that a call created.
   void dropFrames();
+
+  // What a saved frame's code block is: the main block, a block a call
+  // created, or (event programs) the handler or an event's block.
+  enum FrameKind : uint32_t { kMainFrame = 0, kCallFrame = 1, kHandlerFrame = 2, kEventFrame = 3 };
+  virtual FrameKind frameKind(const CCodeBlock* block, uint32_t& index) const;
+  // The block of a saved frame of the kind (a call's block is made and bound
+  // to the function named); null after a fatal report.
+  virtual CCodeBlock* frameBlock(FrameKind kind, uint32_t index, uint32_t name);
+  // The event program's EVNT chunk, written and read before the frames.
+  virtual void saveEvents(Iff&) const {}
+  virtual bool loadEvents(Iff&) { return true; }
+  // The optional chunks of load; each answers false after a fatal report.
+  bool loadFrames(Iff& iff);
+  bool loadScratch(Iff& iff);
+  bool loadTimer(Iff& iff);
   // Calls the current chain has open: the blocks a call created, from the
   // current one down to the main, handler or event block that began it.
   int32_t nestedCalls() const;

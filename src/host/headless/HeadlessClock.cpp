@@ -26,9 +26,15 @@ uint32_t HeadlessClock::ticks() {
   return static_cast<uint32_t>(counter() / (frequency() / 1000));
 }
 
+void HeadlessClock::setAfterSleep(void (*hook)(void* context), void* context) {
+  afterSleep_ = hook;
+  afterSleepContext_ = context;
+}
+
 void HeadlessClock::sleep(uint32_t milliseconds) {
   if (kind_ == Kind::Virtual) {
     virtualMicros_ += uint64_t{milliseconds} * 1000;
+    if (afterSleep_) afterSleep_(afterSleepContext_);
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }

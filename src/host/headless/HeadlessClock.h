@@ -21,11 +21,16 @@ class HeadlessClock final : public Clock {
   uint64_t frequency() override;
   uint32_t ticks() override;
   void sleep(uint32_t milliseconds) override;
+  // Called after every sleep of the virtual clock, on the sleeping thread
+  // (the headless audio device mixes the time that passed); null: nothing.
+  void setAfterSleep(void (*hook)(void* context), void* context);
 
  private:
   const Kind kind_;
   const std::chrono::steady_clock::time_point realStart_;
   std::atomic<uint64_t> virtualMicros_{0};
+  void (*afterSleep_)(void*) = nullptr;
+  void* afterSleepContext_ = nullptr;
 };
 
 }  // namespace host

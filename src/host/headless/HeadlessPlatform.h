@@ -1,4 +1,5 @@
-// The headless platform: no display, a virtual clock, scripted events, and
+// The headless platform: no display, a virtual clock, scripted events, a
+// sound device that mixes as the virtual clock moves (HeadlessAudio.h), and
 // every request recorded for tests to inspect (host::platform().headless()).
 //
 // Script (headlessScript=FILE): one timed action per line,
@@ -42,6 +43,7 @@
 #include <string>
 
 #include "host/Platform.h"
+#include "host/headless/HeadlessAudio.h"
 #include "host/headless/HeadlessClock.h"
 #include "host/headless/HeadlessDialogs.h"
 #include "host/headless/HeadlessDisplay.h"
@@ -59,6 +61,8 @@ class HeadlessPlatform final : public Platform {
   HeadlessDisplay& display() override { return display_; }
   HeadlessEvents& events() override { return events_; }
   HeadlessDialogs& dialogs() override { return dialogs_; }
+  HeadlessAudio& audio() override { return audio_; }
+  ~HeadlessPlatform() override;
   HeadlessPlatform* headless() override { return this; }
 
  private:
@@ -66,6 +70,7 @@ class HeadlessPlatform final : public Platform {
   HeadlessEvents events_;
   HeadlessDisplay display_;
   HeadlessDialogs dialogs_;
+  HeadlessAudio audio_;
 };
 
 }  // namespace host

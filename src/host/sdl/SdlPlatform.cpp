@@ -29,9 +29,11 @@ bool SdlPlatform::videoAvailable() {
 SdlPlatform::SdlPlatform()
     : events_(std::make_unique<SdlEvents>()),
       display_(std::make_unique<SdlDisplay>(*events_)),
-      dialogs_(std::make_unique<SdlDialogs>(*display_, *events_)) {}
+      dialogs_(std::make_unique<SdlDialogs>(*display_, *events_)),
+      audio_(std::make_unique<SdlAudio>()) {}
 
 SdlPlatform::~SdlPlatform() {
+  audio_.reset();
   dialogs_.reset();
   display_.reset();
   events_.reset();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/Platform.h"
+#include "host/sdl/SdlAudio.h"
 #include "host/sdl/SdlClock.h"
 #include "host/sdl/SdlDialogs.h"
 #include "host/sdl/SdlDisplay.h"
@@ -28,6 +29,7 @@ class SdlPlatform final : public Platform {
   SdlDisplay& display() override { return *display_; }
   SdlEvents& events() override { return *events_; }
   SdlDialogs& dialogs() override { return *dialogs_; }
+  SdlAudio& audio() override { return *audio_; }
 
  private:
   SdlPlatform();
@@ -37,6 +39,8 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<SdlEvents> events_;
   std::unique_ptr<SdlDisplay> display_;
   std::unique_ptr<SdlDialogs> dialogs_;
+  // Starts SDL's audio only when the game opens its sound device.
+  std::unique_ptr<SdlAudio> audio_;
 };
 
 }  // namespace host

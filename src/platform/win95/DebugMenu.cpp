@@ -169,6 +169,7 @@ constinit const DebugMenuRow table[] = {
     end(),
 
     separator(),
+    {kPlayMusic, nullptr, 0},
     {kClearMono, nullptr, 0},
     {kMonoNewLine, nullptr, 0},
     {kExit, nullptr, 0},

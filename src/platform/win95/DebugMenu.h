@@ -3,8 +3,10 @@
 // items are the rows up to its matching end row; an end row at the
 // outermost level ends the table.
 //
-// Only "Clear &Mono", "Mono &New Line" and "E&xit" act; the print, flag and
-// key items carry no action and are shown unchecked.
+// Only "Play M&usic", "Clear &Mono", "Mono &New Line" and "E&xit" act; the
+// print, flag and key items carry no action and are shown unchecked. "Play
+// M&usic" plays the music the game loaded at start (until the flight screen
+// plays it itself).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,7 @@ enum Kind : int32_t {
   kClearMono = 6,
   kMonoNewLine = 7,
   kExit = 8,
+  kPlayMusic = 9,
 };
 
 // Command ids: print, flag and key items add their number to their base.
@@ -36,6 +39,7 @@ constexpr int32_t kKeyBase = 43000;
 constexpr int32_t kExitId = 44000;
 constexpr int32_t kClearMonoId = 44001;
 constexpr int32_t kMonoNewLineId = 44002;
+constexpr int32_t kPlayMusicId = 44003;
 
 constexpr int32_t kPrintCount = 45;
 constexpr int32_t kFlagCount = 56;
@@ -44,6 +48,7 @@ constexpr int32_t kKeyCount = 16;
 constexpr const char* kClearMonoText = "Clear &Mono";
 constexpr const char* kMonoNewLineText = "Mono &New Line";
 constexpr const char* kExitText = "E&xit";
+constexpr const char* kPlayMusicText = "Play M&usic";
 
 // The whole menu, ending with an outermost end row.
 extern const DebugMenuRow table[];

@@ -9,7 +9,10 @@
 #include "platform/win95/Clock.h"
 #include "platform/win95/DebugMenu.h"
 #include "platform/win95/Dinput.h"
+#include "platform/win95/DirectSound.h"
 #include "platform/win95/Mouse.h"
+#include "platform/win95/SoundManager.h"
+#include "platform/win95/Streamer.h"
 #include "platform/win95/Wind.h"
 
 namespace {
@@ -48,8 +51,9 @@ void os::install() {
   buildPopupMenu();
 
   dinput::install();
-  // DirectSound, the music streamer and the sound manager install here, in
-  // this order.
+  DirectSound::install();
+  Streamer::install();
+  SoundManager::install();
   Mouse::install();
   Clock::install(kMaxFrameRate, kMinFrameRate);
 

@@ -12,6 +12,7 @@
 #include "engine/engine/PerThreadData.h"
 #include "engine/engine/Reporters.h"
 #include "engine/graphics/GL.h"
+#include "engine/graphics/Material.h"
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
 #include "game/Game.h"
@@ -119,6 +120,7 @@ bool startUp(void* instance, const char* commandLine) {
   // With Fontman. After the rasterizer, so that at shutdown the fonts give
   // back their rasterizer handles before the rasterizer goes.
   LanguageManager::install();
+  Material::resetStatistics();
   Game::init();
   IoWinManager::install();
   return true;

@@ -8,7 +8,10 @@
 #include "engine/graphics/GL.h"
 #include "host/Platform.h"
 #include "platform/win95/Dinput.h"
+#include "platform/win95/DirectSound.h"
 #include "platform/win95/MonoDebug.h"
+#include "platform/win95/SoundManager.h"
+#include "platform/win95/Streamer.h"
 
 namespace {
 
@@ -89,6 +92,9 @@ void command(int32_t id) {
     case DebugMenu::kMonoNewLineId:
       MonoDebug::print("\n");
       break;
+    case DebugMenu::kPlayMusicId:
+      Streamer::play();
+      break;
     default:
       break;
   }
@@ -157,7 +163,7 @@ bool Wind::processMessages() {
   display.setCursor(wind.currentCursor);
 
   dinput::poll();
-  // SoundManager::update joins here.
+  SoundManager::update();
 
   return wind.quitFlag == 0;
 }
@@ -168,7 +174,7 @@ void Wind::windowProc(const host::Message& message) {
       if (!wind.mainWindow) {
         wind.mainWindow = true;
         dinput::setWindow(true);
-        // The window goes to DirectSound here for its cooperative level.
+        DirectSound::setWindow(true);
       }
       break;
     case host::MessageType::Destroy:
@@ -255,6 +261,9 @@ const DebugMenuRow* Wind::buildDebugMenu(host::Menu* menu, const DebugMenuRow* r
         break;
       case DebugMenu::kExit:
         menu->appendItem(DebugMenu::kExitText, DebugMenu::kExitId, true);
+        break;
+      case DebugMenu::kPlayMusic:
+        menu->appendItem(DebugMenu::kPlayMusicText, DebugMenu::kPlayMusicId, true);
         break;
       default:
         break;

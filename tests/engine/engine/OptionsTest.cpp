@@ -57,6 +57,7 @@ TEST_F(OptionsTest, DefaultsWithoutAResponseFile) {
   EXPECT_STREQ(hostOptions.backend, "");
   EXPECT_EQ(hostOptions.headlessFrames, 0);
   EXPECT_STREQ(hostOptions.headlessScript, "");
+  EXPECT_EQ(hostOptions.textureMemoryKb, 0);
 
   EXPECT_EQ(engineOptions.searchDirectoryCount, 0);
   EXPECT_STREQ(engineOptions.language, "English");
@@ -104,7 +105,7 @@ TEST_F(OptionsTest, PlatformKeysReachTheBlock) {
       "windowed = 1\nrasterMajor=0\nrasterMinor=3\nscreenWidth=800\nscreenHeight=600\n"
       "screenDepth=4\nallowReboot=1\nnormalPriority=1\nfloatingPointExceptions=5\n"
       "mouseNonExclusive=1\nnoMemoryManagerFreeFill=1\nhostBackend=headless\n"
-      "headlessFrames=12\nheadlessScript=run.txt");
+      "headlessFrames=12\nheadlessScript=run.txt\ntextureMemoryKb=256");
   const PlatformOptions& p = platformOptions;
   EXPECT_EQ(p.windowed, 0);
   EXPECT_EQ(p.rasterMajor, 0);
@@ -120,6 +121,7 @@ TEST_F(OptionsTest, PlatformKeysReachTheBlock) {
   EXPECT_STREQ(hostOptions.backend, "headless");
   EXPECT_EQ(hostOptions.headlessFrames, 12);
   EXPECT_STREQ(hostOptions.headlessScript, "run.txt");
+  EXPECT_EQ(hostOptions.textureMemoryKb, 256);
 }
 
 TEST_F(OptionsTest, SearchDirectoriesAndTreesMountByPriority) {

@@ -34,17 +34,19 @@ class DebugMenuTest : public testing::Test {
 
 TEST_F(DebugMenuTest, TopLevelHoldsTheThreeDebugMenusAndTheActingItems) {
   const auto& items = menu.items();
-  ASSERT_EQ(7u, items.size());
+  ASSERT_EQ(8u, items.size());
   EXPECT_EQ("Debug &Print", items[0].text);
   EXPECT_EQ("Debug &Flags", items[1].text);
   EXPECT_EQ("Debug &Keyboard", items[2].text);
   EXPECT_TRUE(items[3].separator);
-  EXPECT_EQ("Clear &Mono", items[4].text);
-  EXPECT_EQ(44001, items[4].id);
-  EXPECT_EQ("Mono &New Line", items[5].text);
-  EXPECT_EQ(44002, items[5].id);
-  EXPECT_EQ("E&xit", items[6].text);
-  EXPECT_EQ(44000, items[6].id);
+  EXPECT_EQ("Play M&usic", items[4].text);
+  EXPECT_EQ(44003, items[4].id);
+  EXPECT_EQ("Clear &Mono", items[5].text);
+  EXPECT_EQ(44001, items[5].id);
+  EXPECT_EQ("Mono &New Line", items[6].text);
+  EXPECT_EQ(44002, items[6].id);
+  EXPECT_EQ("E&xit", items[7].text);
+  EXPECT_EQ(44000, items[7].id);
 }
 
 TEST_F(DebugMenuTest, BuildStopsAtTheOutermostEndRow) {

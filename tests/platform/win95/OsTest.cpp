@@ -36,9 +36,10 @@ class OsTest : public testing::Test {
 
 TEST_F(OsTest, InstallRegistersOsAndTheClock) {
   os::install();
-  // The input devices and the mouse install after "os" and go before it.
+  // The input devices, the sound layer and the mouse install after "os"
+  // and go before it.
   const ExitChainRecord* record = ExitChain::first();
-  for (const char* name : {"mouse", "dinput"}) {
+  for (const char* name : {"mouse", "soundman", "streamer", "streamer", "dsound", "dinput"}) {
     ASSERT_NE(nullptr, record);
     EXPECT_STREQ(name, record->name);
     record = record->next;
@@ -55,13 +56,13 @@ TEST_F(OsTest, InstallRegistersOsAndTheClock) {
 TEST_F(OsTest, PopupMenuEndsWithTheWindowCommands) {
   os::install();
   const auto& items = Wind::popupMenu()->items();
-  ASSERT_EQ(10u, items.size());
-  EXPECT_EQ("E&xit", items[6].text);
-  EXPECT_TRUE(items[7].separator);
-  EXPECT_EQ("&Move", items[8].text);
-  EXPECT_EQ(host::kSysCommandMove, items[8].id);
-  EXPECT_EQ("Mi&nimize", items[9].text);
-  EXPECT_EQ(host::kSysCommandMinimize, items[9].id);
+  ASSERT_EQ(11u, items.size());
+  EXPECT_EQ("E&xit", items[7].text);
+  EXPECT_TRUE(items[8].separator);
+  EXPECT_EQ("&Move", items[9].text);
+  EXPECT_EQ(host::kSysCommandMove, items[9].id);
+  EXPECT_EQ("Mi&nimize", items[10].text);
+  EXPECT_EQ(host::kSysCommandMinimize, items[10].id);
 }
 
 TEST_F(OsTest, FloatingPointExceptionsChooseTheTraps) {

@@ -6,9 +6,17 @@
 // images) and screen shots taken at the flip from the front buffer.
 //
 // All of the plug-in's device state lives in this one object, which
-// CreateGl makes; the card always opens at the size GLCreate gives.
-// Textures, the 3D stage and the translucency pass come with their own
-// modules; until then their slots make nothing and draw nothing.
+// CreateGl makes; the card always opens at the size GLCreate gives, with the
+// texture memory GLCreate asks for (the card's own size when it asks for
+// none). Textures live in the card's texture memory (TextureMemory), made
+// from materials through one 256 x 256 staging buffer; screen-space polygons
+// are drawn at once with their texture. The 3D stage (Stage3d) transforms,
+// lights, clips and projects faces, points and lines. A 3D pass with depth
+// (begin3d .. end3d) writes and tests the card's depth buffer and defers
+// its translucent polygons into a list drawn farthest first at end3d; the
+// depth buffer is cleared between passes only where the previous pass drew.
+// GL::control draws sprites and washes and sets fog, gamma and the alpha of
+// frame-buffer writes.
 //
 // Main thread only. Device failures are fatal through the program's
 // reporter.
@@ -18,8 +26,12 @@
 
 #include "engine/engine/MemoryBlockManager.h"
 #include "engine/graphics/GL.h"
+#include "platform/win95/gl_accel/GLTexture_accel.h"
 #include "platform/win95/gl_accel/GlServices.h"
 #include "platform/win95/gl_accel/PluginWindow.h"
+#include "platform/win95/gl_accel/Stage3d.h"
+#include "platform/win95/gl_accel/TextureMemory.h"
+#include "platform/win95/gl_accel/TextureTexels.h"
 
 namespace host {
 class Accelerator;
@@ -40,6 +52,9 @@ class GL_accel : public GL, public GlAllocated {
   static constexpr int32_t kTranslucentBlockSize = int32_t((sizeof(TranslucentNode) + 7) / 8 * 8);
   static_assert(kTranslucentBlockSize % 8 == 0 && kTranslucentBlockSize >= int32_t(sizeof(TranslucentNode)));
   static constexpr int32_t kTranslucentBlocksPerChunk = 32;
+  // The vertices deferred polygons share in one pass; beyond them each
+  // deferred polygon has its own.
+  static constexpr int32_t kTranslucentVertices = 767;
   static constexpr const char* kInfoName = "3dfx Glide(2.43)";
   static constexpr float kGamma = 1.1f;
 
@@ -112,6 +127,16 @@ class GL_accel : public GL, public GlAllocated {
   int32_t getRefreshRate() const { return refreshRate; }
   Mode getMode() const { return mode; }
   host::Accelerator* getCard() const { return card; }
+  const TextureMemory& getTextureMemory() const { return textureMemory; }
+  int32_t getPaletteDownloads() const { return paletteDownloads; }
+  int32_t getTexturePalettesMade() const { return texturePalettesMade; }
+  const Stage3d& getStage() const { return stage; }
+  // The deferred polygons waiting for end3d, and the shared vertices they use.
+  int32_t deferredCount() const;
+  int32_t sharedTranslucentVertices() const { return translucentFill; }
+  bool inDepthPass() const { return depthPass; }
+  bool hasDirtyDepthRect() const { return dirtyDepthX0 >= 0; }
+  host::DepthFunction getDepthFunction() const { return depthFunction; }
 
  private:
   void lockLfb();
@@ -119,7 +144,25 @@ class GL_accel : public GL, public GlAllocated {
   // The render-state cache's flat-colour state; force re-sends everything.
   void setFlatColor(uint32_t argb, bool force);
   void setBlending(bool on, bool force);
+  // The render-state cache's texture states (the texture is made current
+  // and stamped when it changes).
+  void setColorTexture(GLTexture_accel* texture);
+  void setAlphaTexture(GLTexture_accel* texture);
+  void makeTextureCurrent(GLTexture_accel* texture, bool modeChanged);
+  void setChromaKey(bool on);
+  // A new texture with an id and its block of texture memory (null when
+  // there is none to be had).
+  GLTexture_accel* newTexture(TextureOwner* owner, host::TextureFormat format, int32_t size);
   void fogOff();
+  void setDepthFunction(host::DepthFunction function);
+  // Takes a translucent polygon into the deferred list; false when it must
+  // be drawn now (no node to be had).
+  bool defer(const GLPolygon* polygon);
+  // A flat-coloured rectangle over [x0, x1] x [y0, y1] (washes).
+  void wash(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r, int32_t g, int32_t b, int32_t translucency);
+  void sprite(const GLSpriteControl& data);
+  // A 3D point or line the stage projected, in the flat colour of the pixel.
+  void drawProjected(const GLVertex* ends, int32_t count, uint16_t pixel);
   // Writes the pending screen shot from the front buffer.
   void takeScreenShot();
 
@@ -143,7 +186,24 @@ class GL_accel : public GL, public GlAllocated {
   bool fogApplied = false;
 
   int32_t paletteDownloads = 0;
+  int32_t texturePalettesMade = 0;
+  TextureMemory textureMemory;
+  uint32_t nextTextureId = 1;
+  uint32_t useCounter = 0;
+  uint32_t currentTextureId = 0;
+  const GLTexturePalette_accel* currentPalette = nullptr;
+  // Converted texels wait here for their download; nothing converts past it.
+  uint16_t staging[TextureTexels::kMaxTexels] = {};
   MemoryBlockManager translucentPool;
+  Stage3d stage;
+  TranslucentNode* translucentHead = nullptr;
+  GLVertex translucentVertices[kTranslucentVertices] = {};
+  int32_t translucentFill = 0;
+  host::DepthFunction depthFunction = host::DepthFunction::Always;
+  int32_t passX0 = 0;
+  int32_t passY0 = 0;
+  int32_t passX1 = 0;
+  int32_t passY1 = 0;
   bool depthPass = false;
   bool drewWithDepth = false;
   int32_t dirtyDepthX0 = -1;

@@ -3,8 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "engine/engine/ExitChain.h"
-#include "engine/engine/Reporters.h"
 
 namespace {
 
@@ -67,25 +65,4 @@ void GlAllocated::operator delete(void* memory) {
 
 void GlAllocated::operator delete(void* memory, const char*, int) {
   glFree(memory);
-}
-
-// The base bodies of GL and the block pools compiled into the plug-in
-// reach the program through the same block.
-
-void* glBaseAllocate(size_t size, const char* file, int line) {
-  return glAlloc(size, file, line);
-}
-
-void glBaseFree(void* memory) {
-  glFree(memory);
-}
-
-void Fatal(const char* format, ...) {
-  GL_FORWARD_REPORT(fatal)
-}
-
-// The plug-in frees its pools on every exit: while the program's exit chain
-// runs, even a fatal one, the heap they came from is still there.
-bool ExitChain::isFatal() {
-  return false;
 }

@@ -1,0 +1,38 @@
+// A mission file as a mission reads it (FORM MISN and FORM EDTR), then a few
+// runs of its program. Broken files must end in the fatal report (which
+// returns under the fuzzer), never in a crash, a hang or a read outside the
+// image.
+#include <cstdint>
+
+#include "CampaignFuzz.h"
+#include "FuzzSupport.h"
+#include "engine/engine/MemoryManager.h"
+#include "game/frontend/CPlaqueManager.h"
+#include "game/mission/CMission.h"
+
+namespace {
+
+constinit CampaignFuzzResolver* resolver = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  installFuzzReporters();
+  MemoryManager::install();
+  CPlaqueManager::installForTest(640, 480);
+  resolver = new (MM_HERE) CampaignFuzzResolver;
+  ScriptResolver::install(resolver);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 65536) return 0;
+  startFuzzInput();
+  CPlaqueManager::clear();
+  FuzzIff image(data, size);
+  CMission mission("fuzz.mis", false);
+  CMcp::pushMissionNode(&mission);
+  mission.readMissionFile(image.iff);
+  runFewTimes(mission.getProgram());
+  return 0;
+}

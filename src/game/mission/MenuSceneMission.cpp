@@ -1,0 +1,34 @@
+#include "game/mission/MenuSceneMission.h"
+
+#include "engine/ui/IoWinManager.h"
+#include "game/mission/CMcp.h"
+#include "game/mission/MissionPlaceholders.h"
+
+MenuSceneMission::MenuSceneMission(const char* fileName) : CMission(fileName, false) {
+  // The star camera's on-screen texts stay hidden in a menu scene (its text
+  // count is lowered here and raised again by the destructor) once the star
+  // camera is part of the program.
+  CMcp::pushMissionNode(this);
+  IoWinManager::push(this);
+}
+
+MenuSceneMission::~MenuSceneMission() = default;
+
+IoWinResult MenuSceneMission::update() {
+  if (finished) return IWR_DELETE_PASS;
+  init();
+  if (spaceflight == nullptr) {
+    startSpaceflight(0);
+    IoWinManager::push(spaceflight);
+    return IWR_HANDLED;
+  }
+  if (sectorChangePending) {
+    loadSector(getSectorName(currentSector));
+    sectorChangePending = 0;
+  }
+  if (spaceflight->flightStopped()) {
+    IoWinManager::unlink(spaceflight);
+    return IWR_DELETE_PASS;
+  }
+  return IWR_HANDLED;
+}

@@ -1,0 +1,141 @@
+// A campaign test: the data-file layer, the window stack on the headless
+// backend with its virtual clock, the language manager and the plaque. The
+// fixture directory is both the search directory of the data files (series,
+// mission and disc-layout files written with the data builder) and the
+// working directory (saved games, "options.ops"). Frames run as the game's
+// frame loop runs them, without drawing.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "databuild/CampaignWriter.h"
+#include "databuild/DemoCampaign.h"
+#include "databuild/FileBytes.h"
+#include "engine/engine/Crc.h"
+#include "engine/engine/ExitChain.h"
+#include "engine/engine/FileName.h"
+#include "engine/engine/MemoryManager.h"
+#include "engine/engine/Options.h"
+#include "engine/engine/PerThreadData.h"
+#include "engine/ui/IoWinEvent.h"
+#include "engine/ui/IoWinManager.h"
+#include "engine/ui/LanguageManager.h"
+#include "game/frontend/CPlaqueManager.h"
+#include "game/frontend/Gameflow.h"
+#include "game/mission/CMcp.h"
+#include "game/mission/CMission.h"
+#include "game/mission/CampaignHooks.h"
+#include "game/mission/MissionClock.h"
+#include "game/mission/MissionPlaceholders.h"
+#include "host/DebugOutput.h"
+#include "host/Platform.h"
+#include "host/Time.h"
+#include "platform/win95/Clock.h"
+#include "platform/win95/FileStreamer.h"
+#include "platform/win95/TreeFile.h"
+#include "platform/win95/Wind.h"
+#include "support/TempDir.h"
+
+class CampaignFixture : public testing::Test {
+ protected:
+  static constexpr int32_t kEnterKey = 28;
+  static constexpr int32_t kEscapeKey = 1;
+  static constexpr int32_t kSaveKey = 60;
+  static constexpr int32_t kLoadKey = 61;
+
+  void SetUp() override {
+    host::selectPlatform({"headless", 0, ""});
+    MemoryManager::install();
+    PerThreadData::create();
+    FileStreamer::install();
+    TreeFile::install();
+    FileName::registerTypes(fileTypeTable, kFileTypeCount);
+    TreeFile::addSearchDirectory(directory.string().c_str(), 0);
+    TreeFile::setMountedDisc(1);
+    LanguageManager::install();
+    Clock::install(32.0f, 4.0f);
+    Wind::setActivityState(Wind::kRunning);
+    Clock::update();
+    IoWinManager::install();
+    CPlaqueManager::installForTest(640, 480);
+    CampaignHooks::reset();
+    workingDirectory.emplace(directory);
+    gameOptions = GameOptions{};
+    host::startDebugCapture();
+  }
+
+  // The exit chain takes the windows down as the game's shutdown does: each
+  // hears the shutdown event, and the owners delete the screens they own.
+  void TearDown() override {
+    CPlaqueManager::remove();
+    workingDirectory.reset();
+    ExitChain::exit();
+  }
+
+  void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::filesystem::create_directories((directory / name).parent_path());
+    databuild::writeFileBytes((directory / name).string(), bytes);
+  }
+  void writeSeries(const std::string& name, const std::string& text) const {
+    write("mission/" + name + ".srs", databuild::seriesFile(databuild::parseSeriesText(text, name), name));
+  }
+  void writeMission(const std::string& name, const std::string& text) const {
+    write("mission/" + name, databuild::missionFile(databuild::parseMissionText(text, name), name));
+  }
+  void writeLayout(const std::string& text) const {
+    write("game/cdlayout.iff", databuild::discLayoutFile(databuild::parseDiscLayoutText(text, "cdlayout")));
+  }
+  // The demo's series, mission and layout.
+  void writeDemoCampaign() const {
+    writeSeries("demo", databuild::kDemoSeriesText);
+    writeMission("demo.mis", databuild::kDemoMissionText);
+    writeLayout(databuild::kDemoLayoutText);
+  }
+
+  // One frame of the game's loop, without drawing; 1/32 s passes first.
+  static void frame() {
+    host::sleepMs(31);
+    Clock::update();
+    IoWinManager::preUpdate();
+    IoWinManager::dispatchEvents();
+    IoWinManager::update();
+  }
+  static void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  // A key released, delivered in the next frame.
+  static void releaseKey(int32_t code) {
+    IoWinEvent* event = IoWinManager::postEvent(IWE_KEY_UP);
+    event->code = code;
+  }
+  static void pressAndRun(int32_t code, int n = 3) {
+    releaseKey(code);
+    frames(n);
+  }
+
+  // The states the missions went through, from their debug messages.
+  static std::vector<int> statesSeen() {
+    std::vector<int> states;
+    const std::string text = host::debugCapture();
+    const std::string marker = " enters state ";
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1))
+      states.push_back(text[at + marker.size()] - '0');
+    return states;
+  }
+
+  static CMission* mission() { return CMcp::runningMission(); }
+  static int32_t flag(const char* name) { return CMcp::getFlagValue(crcString(name)); }
+  bool exists(const std::string& name) const { return std::filesystem::exists(directory / name); }
+  std::vector<uint8_t> bytesOf(const std::string& name) const {
+    return databuild::readFileBytes((directory / name).string());
+  }
+
+  testsupport::TempDir temp{"campaign"};
+  std::filesystem::path directory = temp.path();
+  std::optional<testsupport::WorkingDirectory> workingDirectory;
+};
