@@ -34,4 +34,23 @@ double bestSeconds(int rounds, Pass pass) {
   return best;
 }
 
+// The fastest of `rounds` calls of each pass, the two taken in turns (a, b,
+// a, b, ...), so that both sides of a ratio see the same machine.
+struct SideBySide {
+  double a;
+  double b;
+};
+
+template <typename PassA, typename PassB>
+SideBySide bestSecondsSideBySide(int rounds, PassA passA, PassB passB) {
+  SideBySide best{1e30, 1e30};
+  for (int round = 0; round < rounds; ++round) {
+    const double a = bestSeconds(1, passA);
+    const double b = bestSeconds(1, passB);
+    best.a = a < best.a ? a : best.a;
+    best.b = b < best.b ? b : best.b;
+  }
+  return best;
+}
+
 }  // namespace bench

@@ -111,7 +111,10 @@ void buildWorld() {
     auto* ship = new (MM_HERE) BenchShip;
     ship->setName(("ship" + std::to_string(i)).c_str());
     ship->setSide(1 + i % 2);
-    ship->move(float(place.next() % 2000), float(place.next() % 2000), float(place.next() % 2000));
+    const float x = float(place.next() % 2000);
+    const float y = float(place.next() % 2000);
+    const float z = float(place.next() % 2000);
+    ship->move(x, y, z);
     ship->setDamped(true);
     ship->setPowerPlant(new (MM_HERE) PowerPlant);
     ship->addPoweredSystem(new (MM_HERE) Store(SYSTEM_ENGINES));

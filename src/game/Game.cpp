@@ -7,6 +7,7 @@
 #include "engine/engine/Options.h"
 #include "engine/engine/Reporters.h"
 #include "engine/graphics/Appearance.h"
+#include "engine/graphics/AppearanceInstance.h"
 #include "engine/graphics/GL.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/IoWinManager.h"
@@ -144,6 +145,8 @@ void Game::init() {
   // flight code's.
   Appearance::setCreateHook(Game::createAppearance);
   HardpointList::installHooks();
+  // Instances marked as optional effects follow the player's switch.
+  AppearanceInstance::setEffectSwitch(&Options::applied.varTexturedSpace);
   // Menu children build through the game; the plaque holds its lines while
   // an in-flight menu is open.
   MenuElement::setCreateHook(Game::createMenuElement);

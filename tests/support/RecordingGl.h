@@ -78,6 +78,20 @@ class RecordingGl : public GL {
 
   // Every call, in order.
   std::vector<std::string> calls;
+  // What drawFaces and drawPolygons were handed, one entry per face or
+  // polygon, with copies of their corners and vertices.
+  struct Face {
+    GLFace face;
+    std::vector<GLCorner> corners;
+  };
+  struct Polygon {
+    GLPolygon polygon;
+    std::vector<GLVertex> vertices;
+  };
+  std::vector<Face> faces;
+  std::vector<Polygon> polygons;
+  // The cameras handed to setCamera, in order.
+  std::vector<const Camera*> cameras;
   // Answers of the operations that answer something.
   bool lockResult = true;
   bool queryResult = true;
@@ -111,7 +125,12 @@ class RecordingGl : public GL {
     return found;
   }
   int count(const std::string& prefix) const { return int(named(prefix).size()); }
-  void clear() { calls.clear(); }
+  void clear() {
+    calls.clear();
+    faces.clear();
+    polygons.clear();
+    cameras.clear();
+  }
   // Handles made and not yet destroyed.
   int liveHandles() const { return int(live.size()); }
 
@@ -280,7 +299,10 @@ class RecordingGl : public GL {
     return handle;
   }
   void destroyTexture(GLTexture* handle) override { destroy("destroyTexture", "texture", handle); }
-  void setCamera(const Camera*) override { record("setCamera"); }
+  void setCamera(const Camera* camera) override {
+    record(camera != nullptr ? "setCamera" : "setCamera null");
+    cameras.push_back(camera);
+  }
   void setTransform(const Xform*) override { record("setTransform"); }
   void setLights(Light**, int32_t lightCount) override { record("setLights " + std::to_string(lightCount)); }
   int32_t pushVertices(Vector*, int32_t pointCount, Vector*, int32_t) override {
@@ -292,9 +314,16 @@ class RecordingGl : public GL {
     record("begin3d " + numbers({depth, x0, y0, x1, y1}));
   }
   void end3d() override { record("end3d"); }
-  void drawFaces(const GLFace*, int32_t faceCount) override { record("drawFaces " + std::to_string(faceCount)); }
-  void drawPolygons(const GLPolygon*, int32_t polygonCount) override {
+  void drawFaces(const GLFace* drawn, int32_t faceCount) override {
+    record("drawFaces " + std::to_string(faceCount));
+    for (int32_t i = 0; i < faceCount; ++i)
+      faces.push_back({drawn[i], std::vector<GLCorner>(drawn[i].corners, drawn[i].corners + drawn[i].count)});
+  }
+  void drawPolygons(const GLPolygon* drawn, int32_t polygonCount) override {
     record("drawPolygons " + std::to_string(polygonCount));
+    for (int32_t i = 0; i < polygonCount; ++i)
+      polygons.push_back(
+          {drawn[i], std::vector<GLVertex>(drawn[i].vertices, drawn[i].vertices + drawn[i].count)});
   }
   bool control(GLControlCode code, void*) override {
     static const char* const kNames[] = {"?", "sprite", "fog", "gamma", "wash", "writeAlpha", "rectWash", "probe"};

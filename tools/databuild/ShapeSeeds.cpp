@@ -98,6 +98,29 @@ void writeShapeSeeds(const fs::path& corpus) {
   put(appearances / "ring", appearanceFile(AppearanceSource::nameOf("f_ring1")));
   put(appearances / "empty", appearanceFile(AppearanceSource::nameOf("f_empty")));
 
+  // Meshes of every version and the composites of the demo scene, drawn
+  // by the mesh target (colour materials only: no files to find).
+  const fs::path meshes = corpus / "mesh";
+  const uint32_t grey = colorMaterialId(128, 128, 140);
+  for (const int32_t version : {12, 11, 10, 9, 8})
+    put(meshes / ("box" + std::to_string(version)),
+        appearanceFile(AppearanceSource::meshOf(boxMesh("box", {1, 2, 3}, grey), version)));
+  put(meshes / "asteroid", appearanceFile(AppearanceSource::meshOf(asteroidMesh("rock", 2.0f, 3, grey), 11)));
+  put(meshes / "bubble", appearanceFile(AppearanceSource::meshOf(bubbleMesh("bubble", 3.0f, 6, 4, grey))));
+  AppearanceSource levels = composite(AppearanceSource::Kind::kDetail,
+                                      {AppearanceSource::meshOf(hullMesh("hull", 3, grey, grey)), cube("far")});
+  levels.ranges = {0.0f, 40.0f};
+  levels.superRanges = {0.0f, 80.0f};
+  levels.levels = {1, 2};
+  FarDotSource dot;
+  dot.threshold = 200.0f * 200.0f;
+  levels.farDot = dot;
+  put(meshes / "levels", appearanceFile(levels));
+  AppearanceSource anim = composite(AppearanceSource::Kind::kAnim, {cube("a"), cube("b")});
+  anim.secondsPerFrame = 0.05f;
+  put(meshes / "anim", appearanceFile(anim));
+  put(meshes / "step", appearanceFile(composite(AppearanceSource::Kind::kStep, {cube("a"), cube("b")})));
+
   const fs::path extents = corpus / "extent";
   put(extents / "box", collContents(collisionFromMesh(boxMesh("box", {1, 2, 3}, 0))));
   put(extents / "prism", collContents(collisionFromMesh(lPrismMesh("prism", 2.0f, 0))));

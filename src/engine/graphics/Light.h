@@ -29,6 +29,12 @@ class Light : public Object {
   // A negative range becomes 0; the squared range follows.
   void setRange(float newRange);
   void addRange(float delta);
+  // The attenuation 1 / (d2 x quadratic + d x linear + constant).
+  void setAttenuation(float constant, float linear, float quadratic) {
+    constantAttenuation = constant;
+    linearAttenuation = linear;
+    quadraticAttenuation = quadratic;
+  }
 
   int32_t getKind() const { return kind; }
   const float* getColor() const { return color; }

@@ -248,8 +248,8 @@ void MeshAppear::load(Iff& iff, const Version& version) {
       break;
     }
     if (first < 0 || first > faceVertexCount - corners) {
-      fail(iff, "face %d: corners %d to %d of %d", int(i), int(first), int(first + corners - 1),
-           int(faceVertexCount));
+      fail(iff, "face %d: corners %lld to %lld of %d", int(i), static_cast<long long>(first),
+           static_cast<long long>(int64_t(first) + corners - 1), int(faceVertexCount));
       break;
     }
     MeshFace& face = faces[faceCount];

@@ -15,7 +15,8 @@
 // copy from before the entry's start would make the entry read differently
 // depending on what was read before. The decoder answers such a stream as
 // broken, like one that runs out of input. It never reads or writes outside
-// its input, output and window, whatever the stream holds; it reports
+// its input, output and window, whatever the stream holds (the output's
+// bytes past those produced may have been written over); it reports
 // instead of failing, and the caller turns a broken stream into its fatal
 // report. Pure code: any thread, as long as each window is used by one at a
 // time.

@@ -34,7 +34,7 @@ constexpr int32_t kSubtitleSpace = 8;
 // Hold waits for the audio clock in steps of this many milliseconds, at
 // most this long in one update; a cursor that does not move ends the wait.
 constexpr uint32_t kHoldStepMs = 2;
-constexpr int32_t kHoldMaxSteps = 250;
+constexpr int32_t kHoldMaxSteps = 400;
 constexpr int32_t kHoldStillSteps = 50;
 
 // The one static area, and whether a player holds it.
@@ -544,6 +544,7 @@ void MoviePlayer::syncAudio() {
     while (audioRead != write && queue[audioRead % kQueueEntries].type != kTypeAudio) ++audioRead;
     int32_t free = freeAudioSpace();
     bool endLoop = false;
+    bool progressed = false;
     const bool waitForFrame = hold && currentFrame < 0;
     if (audioRead != write) {
       const QueueEntry& entry = queue[audioRead % kQueueEntries];
@@ -553,6 +554,7 @@ void MoviePlayer::syncAudio() {
         free -= entry.bytes;
         ringRelease(audioRing, entry.offset);
         ++audioRead;
+        progressed = true;
       } else if (!waitForFrame) {
         endLoop = true;
       }
@@ -563,12 +565,15 @@ void MoviePlayer::syncAudio() {
       if (!(waitForFrame && videoQueued())) endLoop = true;
     }
     if (videoRead != write && queue[videoRead % kQueueEntries].type == kTypeVideo &&
-        int64_t{audioBytesWritten} + free - audioBufferBytes + videoLead >= audioBytesAhead)
+        int64_t{audioBytesWritten} + free - audioBufferBytes + videoLead >= audioBytesAhead) {
       promoteFrame();
-    if (endLoop || !(hold && currentFrame < 0)) break;
+      progressed = true;
+    }
+    if (endLoop || pass >= kHoldMaxSteps) break;
+    if (progressed) continue;
     // Hold waits for the audio clock, but never on a cursor that stands
     // still (the sound not started, stopped or lost) and never for long.
-    if (!audioStarted || pass >= kHoldMaxSteps) break;
+    if (!audioStarted) break;
     stillSteps = audioBytesPlayed == lastPlayed ? stillSteps + 1 : 0;
     if (stillSteps >= kHoldStillSteps) break;
     lastPlayed = audioBytesPlayed;
@@ -629,12 +634,12 @@ void MoviePlayer::draw() {
   if (subtitles && subtitleFont) {
     int32_t index = -1;
     const String* text = subtitles->getStrAtFrame(frameNumber + kSubtitleLead, &index);
-    if (text) {
+    lastSubtitle = text;
+    if (text && gl) {
       const int32_t width = GL::getScreenWidth();
       const int32_t height = GL::getScreenHeight();
       const Rect rect{kSubtitleSide, height - kSubtitleHeight, width - kSubtitleSide, height};
       subtitleFont->putStr(*text, rect, kSubtitleJustify, nullptr);
-      lastSubtitle = text;
     }
   }
 }

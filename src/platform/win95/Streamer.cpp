@@ -436,7 +436,7 @@ void StreamerThread::remove() {
     // is freed before it has.
     module->quit.store(true);
     module->event->set();
-    if (!host::waitThread(module->thread, removeWaitMs)) {
+    if (!host::waitThread(module->thread, kRemoveWaitMs)) {
       Fatal("%sremove timeout (!OK to remove)\n", kErrorPrefix);
       return;
     }
@@ -459,7 +459,13 @@ void StreamerThread::remove() {
   MgiStream::clearFormat();
   if (fatal) return;
   delete module->event;
-  delete module->mutex;
+  // A lock another thread still holds is not freed under it: remove waits
+  // for it once more, and leaves it be if it never comes free.
+  if (module->mutex->lockFor(kRemoveWaitMs)) {
+    delete module->mutex;
+  } else {
+    Warning("StreamerThread::remove - the request lock stayed held; it is left in place\n");
+  }
   delete module;
   module = nullptr;
 }

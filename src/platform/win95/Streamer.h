@@ -119,7 +119,8 @@ class StreamerThread {
   static void setServedHook(void (*hook)(int32_t type));
   // Runs on the thread after each fill of the buffer (null: nothing).
   static void setFillHook(void (*hook)(int32_t segments, int32_t bytes));
-  // The lock waits, shortened by tests that hold the lock on purpose.
+  // The lock waits (to add, to serve, and remove's wait for the lock),
+  // shortened by tests that hold the lock on purpose.
   static void setWaitsForTest(int32_t addMs, int32_t serveMs, int32_t removeMs);
 
  private:

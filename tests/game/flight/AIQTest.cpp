@@ -1,9 +1,10 @@
+#include "game/flight/AIQ.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/flight/AIQ.h"
 #include "game/flight/AIRules.h"
 #include "game/flight/FlightFixture.h"
 #include "game/flight/TargetPriorityList.h"

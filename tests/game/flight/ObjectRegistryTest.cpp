@@ -1,9 +1,10 @@
+#include "game/flight/ObjectRegistry.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game/flight/FlightFixture.h"
-#include "game/flight/ObjectRegistry.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "game/flight/PhysicalObject.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -10,7 +12,6 @@
 #include "engine/graphics/Appearance.h"
 #include "engine/graphics/ExtentTree.h"
 #include "game/flight/FlightObjectType.h"
-#include "game/flight/PhysicalObject.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "game/flight/PoweredObject.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include "databuild/IffWriter.h"
 #include "game/flight/FlightFixture.h"
 #include "game/flight/PowerPlant.h"
-#include "game/flight/PoweredObject.h"
 #include "game/flight/RepairSystem.h"
 
 namespace {

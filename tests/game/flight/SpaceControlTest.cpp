@@ -1,9 +1,10 @@
+#include "game/flight/SpaceControl.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "game/flight/FlightFixture.h"
-#include "game/flight/SpaceControl.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "game/flight/SpaceObject.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "game/flight/CActionSphere.h"
 #include "game/flight/CollisionQuery.h"
 #include "game/flight/FlightFixture.h"
-#include "game/flight/SpaceObject.h"
 
 namespace {
 

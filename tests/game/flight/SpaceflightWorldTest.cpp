@@ -1,3 +1,5 @@
+#include "game/flight/SpaceflightWorld.h"
+
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -7,7 +9,6 @@
 #include "game/flight/CActionSphere.h"
 #include "game/flight/FlightFixture.h"
 #include "game/flight/SpaceflightClock.h"
-#include "game/flight/SpaceflightWorld.h"
 #include "game/mission/MissionClock.h"
 
 namespace {
@@ -247,15 +248,20 @@ TEST_F(SpaceflightWorldTest, DeactivatingAndActivatingASphere) {
 
 // Bodies pushed by their controls' steering with impulses from their own
 // seeded generators, half of them damped and each of them scripted: the
-// same inputs give the same world, bit for bit.
+// same inputs give the same world, bit for bit. The checksum is printed so
+// that a change of behaviour shows; g++, clang++ and the sanitizer build
+// give the same one.
 class Thruster : public SpaceControl {
  public:
   explicit Thruster(uint32_t seed) : random(seed) {}
   void applySteering() override {
     auto* body = SpaceObject::from(getOwner());
-    const auto draw = [this](float scale) { return (float(random.next()) / 32767.0f - 0.5f) * scale; };
-    body->addForce(Vector(draw(4.0f), draw(4.0f), draw(4.0f)));
-    body->addTorque(Vector(draw(0.02f), draw(0.02f), draw(0.02f)));
+    // One draw after the other: the order in which a call's arguments are
+    // evaluated differs between compilers.
+    float values[6];
+    for (float& value : values) value = float(random.next()) / 32767.0f - 0.5f;
+    body->addForce(Vector(values[0] * 4.0f, values[1] * 4.0f, values[2] * 4.0f));
+    body->addTorque(Vector(values[3] * 0.02f, values[4] * 0.02f, values[5] * 0.02f));
   }
   RandomGenerator random;
 };

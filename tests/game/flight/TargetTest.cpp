@@ -1,10 +1,11 @@
+#include "game/flight/Target.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/graphics/Xform.h"
 #include "game/flight/FlightFixture.h"
-#include "game/flight/Target.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
+#include "game/mission/CSFProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "game/mission/CSFProgram.h"
 #include "game/mission/ScriptFixture.h"
 
 namespace {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <cstring>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -196,5 +198,109 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"AnywhereOnceTheWindowIsFull", Stream().literals(4096).copy(4000, 2).copy(2, 2).end(),
                  LzssStatus::Ended, 4100}),
     [](const testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
+
+// The expansion as the stream's description reads, one byte at a time
+// through the window, with the same strict reach: what the decoder must
+// match, output, window and outcome alike, whatever the stream holds.
+LzssResult referenceDecode(uint8_t* window, const std::vector<uint8_t>& input, uint8_t* output, int32_t room) {
+  size_t bit = 0;
+  const size_t bits = input.size() * 8;
+  auto take = [&](int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i, ++bit) value = (value << 1) | ((input[bit / 8] >> (7 - bit % 8)) & 1u);
+    return value;
+  };
+  auto has = [&](int count) { return bits - bit >= static_cast<size_t>(count); };
+  uint32_t at = kLzssFirstPosition;
+  int32_t produced = 0;
+  auto put = [&](uint8_t byte) {
+    output[produced++] = byte;
+    window[at] = byte;
+    at = (at + 1) % kLzssWindowSize;
+  };
+  for (;;) {
+    if (!has(kLzssFlagBits)) return {produced, LzssStatus::Truncated};
+    if (take(kLzssFlagBits)) {
+      if (!has(kLzssLiteralBits)) return {produced, LzssStatus::Truncated};
+      const auto byte = static_cast<uint8_t>(take(kLzssLiteralBits));
+      if (produced == room) return {produced, LzssStatus::Overflow};
+      put(byte);
+      continue;
+    }
+    if (!has(kLzssPositionBits)) return {produced, LzssStatus::Truncated};
+    const uint32_t from = take(kLzssPositionBits);
+    if (from == kLzssEndPosition) return {produced, LzssStatus::Ended};
+    if (!has(kLzssLengthBits)) return {produced, LzssStatus::Truncated};
+    const int32_t length = static_cast<int32_t>(take(kLzssLengthBits)) + kLzssMinCopy;
+    if (produced < kLzssWindowSize && from > static_cast<uint32_t>(produced)) return {produced, LzssStatus::BeforeStart};
+    for (int32_t k = 0; k < length; ++k) {
+      if (produced == room) return {produced, LzssStatus::Overflow};
+      put(window[(from + static_cast<uint32_t>(k)) % kLzssWindowSize]);
+    }
+  }
+}
+
+// Streams of random items: literals, copies from every distance (now and
+// then one that reaches before the entry), the end marker or none, cut at
+// any bit, expanded into outputs of every size around the true one.
+TEST(LzssTest, MatchesTheByteAtATimeExpansionOnRandomStreams) {
+  std::mt19937 random(2024);
+  for (int round = 0; round < 3000; ++round) {
+    SCOPED_TRACE(round);
+    Stream stream;
+    const int32_t items = static_cast<int32_t>(random() % (round % 10 == 0 ? 3000 : 300));
+    int32_t produced = 0;
+    for (int32_t i = 0; i < items; ++i) {
+      if (produced == 0 || random() % 3 == 0) {
+        stream.literal(static_cast<uint8_t>(random()));
+        ++produced;
+        continue;
+      }
+      const int32_t length = kLzssMinCopy + static_cast<int32_t>(random() % 16);
+      // Mostly short distances (overlapping copies among them), some far.
+      const int32_t reach = std::min(produced, kLzssWindowSize);
+      int32_t distance = 1 + static_cast<int32_t>(random() % 4 == 0 ? random() % reach : random() % std::min(reach, 20));
+      if (random() % 20 == 0) distance = reach;                                           // the farthest
+      if (round % 4 == 1 && random() % 50 == 0) distance = reach + 2 + static_cast<int32_t>(random() % 5);  // too far
+      const uint32_t from = (kLzssFirstPosition + static_cast<uint32_t>(produced) - static_cast<uint32_t>(distance)) &
+                            (kLzssWindowSize - 1);
+      if (from == kLzssEndPosition) continue;
+      stream.copy(from, length);
+      produced += length;
+    }
+    std::vector<uint8_t> input = stream.end();
+    switch (random() % 8) {
+      case 0: input.resize(random() % (input.size() + 1)); break;  // cut anywhere
+      case 1: input.pop_back(); break;                              // the end marker cut
+      case 2:                                                       // bytes after the end
+        for (int i = 0; i < 20; ++i) input.push_back(static_cast<uint8_t>(random()));
+        break;
+      default: break;
+    }
+
+    int32_t room = produced;
+    switch (random() % 4) {
+      case 0: room = static_cast<int32_t>(random() % (produced + 1)); break;
+      case 1: room = produced + static_cast<int32_t>(random() % 40); break;
+      default: break;
+    }
+    const uint8_t fill = kWindowFills[random() % 2];
+    Window expectedWindow(fill);
+    Window window(fill);
+    constexpr uint8_t kUnwritten = 0x5c;
+    std::vector<uint8_t> expected(static_cast<size_t>(room) + 64, kUnwritten);
+    std::vector<uint8_t> out(static_cast<size_t>(room) + 64, kUnwritten);
+    const LzssResult want = referenceDecode(expectedWindow.bytes, input, expected.data(), room);
+    const LzssResult got =
+        lzssDecode(window.bytes, input.data(), static_cast<int32_t>(input.size()), out.data(), room);
+    ASSERT_EQ(got.status, want.status);
+    ASSERT_EQ(got.produced, want.produced);
+    const auto written = static_cast<long>(got.produced);
+    ASSERT_TRUE(std::equal(out.begin(), out.begin() + written, expected.begin()));
+    // Past the room nothing is written.
+    ASSERT_TRUE(std::equal(out.begin() + room, out.end(), expected.begin() + room));
+    ASSERT_EQ(std::memcmp(window.bytes, expectedWindow.bytes, kLzssWindowSize), 0);
+  }
+}
 
 }  // namespace

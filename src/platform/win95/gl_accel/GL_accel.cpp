@@ -30,6 +30,29 @@ constexpr int32_t kFanBatch = 64;
 
 float snap(float value) { return (value + kSnap) - kSnap; }
 
+// A stable merge sort of the deferred list by decreasing key.
+TranslucentNode* sortFarthestFirst(TranslucentNode* head) {
+  if (head == nullptr || head->next == nullptr) return head;
+  TranslucentNode* slow = head;
+  for (TranslucentNode* fast = head->next; fast != nullptr && fast->next != nullptr; fast = fast->next->next)
+    slow = slow->next;
+  TranslucentNode* second = slow->next;
+  slow->next = nullptr;
+  TranslucentNode* a = sortFarthestFirst(head);
+  TranslucentNode* b = sortFarthestFirst(second);
+  TranslucentNode* merged = nullptr;
+  TranslucentNode** tail = &merged;
+  while (a != nullptr && b != nullptr) {
+    // Of equal keys the earlier in the list (the newer) stays first.
+    TranslucentNode*& from = b->sortKey > a->sortKey ? b : a;
+    *tail = from;
+    tail = &from->next;
+    from = from->next;
+  }
+  *tail = a != nullptr ? a : b;
+  return merged;
+}
+
 // Card coordinates of the pixel at x, y: its centre.
 host::CardVertex pixelVertex(int32_t x, int32_t y) {
   host::CardVertex vertex;
@@ -442,6 +465,7 @@ void GL_accel::end3d() {
   }
   if (installed) card->setDepthWrites(false);
   depthPass = false;
+  translucentHead = sortFarthestFirst(translucentHead);
   // Farthest first, each drawn now that no pass defers.
   while (translucentHead != nullptr) {
     TranslucentNode* node = translucentHead;
@@ -451,12 +475,6 @@ void GL_accel::end3d() {
     translucentPool.free(node);
   }
   setDepthFunction(host::DepthFunction::Always);
-}
-
-int32_t GL_accel::deferredCount() const {
-  int32_t count = 0;
-  for (const TranslucentNode* node = translucentHead; node != nullptr; node = node->next) ++count;
-  return count;
 }
 
 void GL_accel::drawFaces(const GLFace* faces, int32_t count) {
@@ -501,12 +519,11 @@ bool GL_accel::defer(const GLPolygon* polygon) {
   }
   node->polygon.vertices = vertices;
   node->sortKey = key;
-  // Before the first node no farther than this one: of equal keys the
-  // newest is drawn first.
-  TranslucentNode** link = &translucentHead;
-  while (*link != nullptr && (*link)->sortKey > key) link = &(*link)->next;
-  node->next = *link;
-  *link = node;
+  // Newest first; end3d sorts the list farthest first, keeping that order
+  // among equal keys (what inserting each before the first node no farther
+  // than itself gives, without its cost per polygon).
+  node->next = translucentHead;
+  translucentHead = node;
   stage.statistics()[Camera::kStatTranslucentDeferred] += 1;
   return true;
 }

@@ -132,7 +132,17 @@ class GL_accel : public GL, public GlAllocated {
   int32_t getTexturePalettesMade() const { return texturePalettesMade; }
   const Stage3d& getStage() const { return stage; }
   // The deferred polygons waiting for end3d, and the shared vertices they use.
-  int32_t deferredCount() const;
+  int32_t deferredCount() const {
+    int32_t count = 0;
+    for (const TranslucentNode* node = translucentHead; node != nullptr; node = node->next) ++count;
+    return count;
+  }
+  // The deferred polygons' sort keys, farthest first (tests).
+  float deferredKey(int32_t index) const {
+    const TranslucentNode* node = translucentHead;
+    for (int32_t i = 0; node != nullptr && i < index; ++i) node = node->next;
+    return node != nullptr ? node->sortKey : -1.0f;
+  }
   int32_t sharedTranslucentVertices() const { return translucentFill; }
   bool inDepthPass() const { return depthPass; }
   bool hasDirtyDepthRect() const { return dirtyDepthX0 >= 0; }

@@ -26,6 +26,11 @@ constexpr int32_t kNearAndFar = 2;
 
 bool finite(float value) { return std::isfinite(value); }
 
+// Statistics wrap as the words they are (screen area adds up quickly).
+void addTo(int32_t* statistics, int32_t word, int64_t amount) {
+  statistics[word] = int32_t(uint32_t(statistics[word]) + uint32_t(amount));
+}
+
 bool finiteColor(const float* color) {
   return finite(color[0]) && finite(color[1]) && finite(color[2]) && finite(color[3]);
 }
@@ -93,7 +98,7 @@ void Stage3d::setLights(Light** newLights, int32_t count) {
 
 void Stage3d::combine() {
   combinedTransform.multiply(view, objectTransform);
-  stats[kStatTransformsCombined] += 1;
+  addTo(stats, kStatTransformsCombined, 1);
   transformDirty = false;
 }
 
@@ -108,7 +113,7 @@ int32_t Stage3d::pushVertices(Vector* input, int32_t count, Vector* normals, int
     glWarning("GL_accel::pushVertices - %d vertices do not fit beside %d of %d\n", count, usedEntries, kMaxVertices);
     return 0;
   }
-  stats[kStatVerticesTransformed] += count;
+  addTo(stats, kStatVerticesTransformed, count);
   const bool visible = combinedTransform.transformClip(input, &points[usedEntries], count, nearZ, farZ,
                                                        projection[0], projection[1], &outcodes[usedEntries]);
   if (!visible) return 0;
@@ -256,7 +261,7 @@ int32_t Stage3d::clipPlane(int32_t plane, int32_t from, int32_t count) {
       cut.r = previous->r + (current->r - previous->r) * t;
       cut.g = previous->g + (current->g - previous->g) * t;
       cut.b = previous->b + (current->b - previous->b) * t;
-      stats[kStatClipIntersections] += 1;
+      addTo(stats, kStatClipIntersections, 1);
     }
     previous = current;
     sPrevious = sCurrent;
@@ -326,21 +331,21 @@ const GLVertex* Stage3d::buildFace(const GLFace& face, bool clipAll, int32_t* co
     allOut &= outcodes[entry];
   }
   if (allOut != 0) {
-    stats[kStatFacesRejected] += 1;
+    addTo(stats, kStatFacesRejected, 1);
     return nullptr;
   }
   int32_t n = face.count;
   int32_t buffer = 0;
   if (anyOut == 0) {
-    stats[kStatFacesUnclipped] += 1;
+    addTo(stats, kStatFacesUnclipped, 1);
   } else {
-    stats[kStatFacesClipped] += 1;
+    addTo(stats, kStatFacesClipped, 1);
     const int32_t planes = clipAll ? kPlaneCount : kNearAndFar;
     for (int32_t k = 0; k < planes; ++k) {
       n = clipPlane(k, buffer, n);
       buffer = 1 - buffer;
       if (n < 3) {
-        stats[kStatFacesClippedAway] += 1;
+        addTo(stats, kStatFacesClippedAway, 1);
         return nullptr;
       }
     }
@@ -354,8 +359,8 @@ const GLVertex* Stage3d::buildFace(const GLFace& face, bool clipAll, int32_t* co
     area += double(a.x) * b.y - double(b.x) * a.y;
   }
   const double half = std::nearbyint(area * 0.5);
-  if (std::isfinite(half) && std::fabs(half) < 2147483647.0) stats[kStatScreenArea] += int32_t(half);
-  stats[kStatFacesDrawn] += 1;
+  if (std::isfinite(half) && std::fabs(half) < 2147483647.0) addTo(stats, kStatScreenArea, int32_t(half));
+  addTo(stats, kStatFacesDrawn, 1);
   *count = n;
   return polygon;
 }
