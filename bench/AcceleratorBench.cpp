@@ -1,12 +1,23 @@
 // Fill rate of the software accelerator on one core, in Mpixel/s: a
 // 640 x 480 frame covered with triangles of 200 pixels each, textured
 // (bilinear, 8-bit palettised 256 x 256, about one texel per pixel),
-// Gouraud-lit, depth-tested and alpha-blended; the same frame flat and opaque; and run-length bitmap
-// blits through the frame-buffer lock. The card the game was made for
-// filled about 45 Mpixel/s; the goal for the textured case is four times that.
+// Gouraud-lit, depth-tested and alpha-blended, colour and depth cleared each
+// frame: exactly the frame the llvmpipe peer (shared/peers/fill_same.c)
+// draws. The same frame with cells of 160 pixels (24 triangles of 12,800
+// pixels, the peer's CELL=160); the small-triangle frame flat and opaque; and
+// run-length bitmap blits through the frame-buffer lock. The card the game
+// was made for filled about 45 Mpixel/s.
+//
+// After the Google Benchmark runs it prints, as the peer does, the average
+// over a run of frames and the best single frame:
+//   textured fill: avg <X> Mpixel/s, best frame <Y> Mpixel/s
+//   large-triangle fill: avg <X> Mpixel/s, best frame <Y> Mpixel/s
+// FRAMES in the environment sets the run's length (default 300).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "BenchRatio.h"
@@ -16,10 +27,10 @@ namespace {
 
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 480;
-constexpr int32_t kCell = 20;  // two right triangles of 200 pixels per cell
+constexpr int32_t kSmallCell = 20;   // two right triangles of 200 pixels per cell
+constexpr int32_t kLargeCell = 160;  // of 12,800 pixels
 constexpr double kFramePixels = static_cast<double>(kWidth) * kHeight;
 constexpr double kOriginalCardMpixels = 45.0;
-constexpr double kGoalMpixels = 4.0 * kOriginalCardMpixels;
 constexpr int32_t kTextureSize = 256;
 
 uint32_t nextRandom(uint32_t& seed) {
@@ -29,11 +40,12 @@ uint32_t nextRandom(uint32_t& seed) {
 
 struct Scene {
   host::SoftCard card{nullptr};
-  std::vector<host::CardVertex> grid;  // (kWidth / kCell + 1) x (kHeight / kCell + 1) corners
+  const int32_t cell;  // pixels on a side of each square of two triangles
+  std::vector<host::CardVertex> grid;  // (kWidth / cell + 1) x (kHeight / cell + 1) corners
   std::vector<uint16_t> rleColours;
   std::vector<uint8_t> rleIndices;
 
-  Scene() {
+  explicit Scene(int32_t side) : cell(side) {
     card.open(host::CardSettings{});
     uint32_t seed = 12345;
     std::vector<uint8_t> texels(kTextureSize * kTextureSize);
@@ -44,12 +56,12 @@ struct Scene {
     card.setTexture(0, host::TextureFormat::Palette8, kTextureSize);
     card.setTexturePalette(palette.data(), 0, 256);
 
-    const int32_t columns = kWidth / kCell + 1, rows = kHeight / kCell + 1;
+    const int32_t columns = kWidth / cell + 1, rows = kHeight / cell + 1;
     for (int32_t row = 0; row < rows; ++row) {
       for (int32_t column = 0; column < columns; ++column) {
         host::CardVertex v;
-        v.x = static_cast<float>(column * kCell);
-        v.y = static_cast<float>(row * kCell);
+        v.x = static_cast<float>(column * cell);
+        v.y = static_cast<float>(row * cell);
         // A gentle slope in depth so the texture really needs the perspective divide.
         v.oow = 1.0f / (2.0f + 0.01f * static_cast<float>(column + row));
         v.r = static_cast<float>(128 + nextRandom(seed) % 128);
@@ -57,8 +69,8 @@ struct Scene {
         v.b = static_cast<float>(128 + nextRandom(seed) % 128);
         v.a = 200.0f;
         // About one texel per pixel, the texture repeating every 256 pixels.
-        v.sow = static_cast<float>(column * kCell) * v.oow;
-        v.tow = static_cast<float>(row * kCell) * v.oow;
+        v.sow = static_cast<float>(column * cell) * v.oow;
+        v.tow = static_cast<float>(row * cell) * v.oow;
         grid.push_back(v);
       }
     }
@@ -69,8 +81,8 @@ struct Scene {
   }
 
   void drawTriangles() {
-    const int32_t columns = kWidth / kCell + 1;
-    for (int32_t row = 0; row + 1 < kHeight / kCell + 1; ++row) {
+    const int32_t columns = kWidth / cell + 1;
+    for (int32_t row = 0; row + 1 < kHeight / cell + 1; ++row) {
       for (int32_t column = 0; column + 1 < columns; ++column) {
         const host::CardVertex& a = grid[row * columns + column];
         const host::CardVertex& b = grid[row * columns + column + 1];
@@ -115,7 +127,12 @@ struct Scene {
 };
 
 Scene& scene() {
-  static Scene instance;
+  static Scene instance(kSmallCell);
+  return instance;
+}
+
+Scene& largeScene() {
+  static Scene instance(kLargeCell);
   return instance;
 }
 
@@ -127,6 +144,13 @@ void BM_TexturedBilinearGouraudDepthBlend(benchmark::State& state) {
       benchmark::Counter(kFramePixels * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TexturedBilinearGouraudDepthBlend)->Unit(benchmark::kMillisecond);
+
+void BM_TexturedLargeTriangles(benchmark::State& state) {
+  for (auto _ : state) largeScene().texturedFrame();
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(kFramePixels * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TexturedLargeTriangles)->Unit(benchmark::kMillisecond);
 
 void BM_FlatOpaque(benchmark::State& state) {
   for (auto _ : state) scene().flatFrame();
@@ -149,15 +173,50 @@ double bestMpixels(Frame frame, double pixels) {
   return pixels / bench::bestSeconds(kFrames, frame) / 1e6;
 }
 
+// As the peer measures: a few frames to warm up, then `frames` frames, each
+// timed; the average over the whole run and the best single frame.
+struct FillRate {
+  double average = 0.0;
+  double best = 0.0;
+};
+
+template <typename Frame>
+FillRate fillRate(int frames, Frame frame) {
+  using Clock = std::chrono::steady_clock;
+  for (int i = 0; i < 3; ++i) frame();
+  double best = 1e30;
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < frames; ++i) {
+    const Clock::time_point begin = Clock::now();
+    frame();
+    benchmark::ClobberMemory();
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    best = seconds < best ? seconds : best;
+  }
+  const double total = std::chrono::duration<double>(Clock::now() - start).count();
+  return {kFramePixels * frames / total / 1e6, kFramePixels / best / 1e6};
+}
+
+int framesFromEnvironment() {
+  const char* text = std::getenv("FRAMES");
+  const int frames = text ? std::atoi(text) : 0;
+  return frames > 0 ? frames : 300;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::runBenchmarks(argc, argv);
-  const double textured = bestMpixels([] { scene().texturedFrame(); }, kFramePixels);
+  const int frames = framesFromEnvironment();
+  const FillRate textured = fillRate(frames, [] { scene().texturedFrame(); });
+  const FillRate large = fillRate(frames, [] { largeScene().texturedFrame(); });
   const double flat = bestMpixels([] { scene().flatFrame(); }, kFramePixels);
   const double rle = bestMpixels([] { scene().rleFrame(); }, kRleFramePixels);
-  std::printf("textured bilinear Gouraud depth blend: %.0f Mpixel/s (goal %.0f, %.1fx the original card)\n",
-              textured, kGoalMpixels, textured / kOriginalCardMpixels);
+  std::printf("textured fill: avg %.1f Mpixel/s, best frame %.1f Mpixel/s\n", textured.average, textured.best);
+  std::printf("large-triangle fill: avg %.1f Mpixel/s, best frame %.1f Mpixel/s\n", large.average, large.best);
+  std::printf("(%d frames each, of %d and %d triangles; textured avg %.1fx the original card)\n", frames,
+              2 * (kWidth / kSmallCell) * (kHeight / kSmallCell), 2 * (kWidth / kLargeCell) * (kHeight / kLargeCell),
+              textured.average / kOriginalCardMpixels);
   std::printf("flat opaque: %.0f Mpixel/s\n", flat);
   std::printf("run-length blits through the frame-buffer lock: %.0f Mpixel/s\n", rle);
   return 0;

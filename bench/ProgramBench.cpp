@@ -1,11 +1,17 @@
 // The script machine's speed: core instructions per second in a tight
 // arithmetic loop that waits for its owner every 90 instructions (the
 // 100-command guard allows no more per run), and one turn of 1,000 scripted
-// objects, as a world step gives them. The goal is 50 million core
+// objects, as a world step gives them. The first goal was 50 million core
 // instructions a second on one core; the program prints the ratio to it.
+// The peer is Lua 5.4 running the same loop (../shared/peers/loop.lua, a
+// coroutine that yields where the script waits): the goal is 1.2 times its
+// rate. Both figures are the best of five rounds of 200,000 turns in
+// processor time (Lua's os.clock), so that the two compare on a busy
+// machine, where wall time counts the turns other processes took.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -88,15 +94,21 @@ void BM_ThousandObjectsOneTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandObjectsOneTurn);
 
-// Best of several rounds of many runs, in instructions per second.
+// Best of several rounds of many runs, in instructions per second of
+// processor time.
 double coreRate() {
   CProgram program;
   program.start(resolver().findFunctionStart(crcString("Main"), "", ""));
   constexpr int kRuns = 200000;
-  const double seconds = bench::bestSeconds(5, [&program] {
+  double best = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    const std::clock_t start = std::clock();
     for (int i = 0; i < kRuns; ++i) benchmark::DoNotOptimize(program.run());
-  });
-  return double(kRuns) * kFetchesPerRun / seconds;
+    benchmark::ClobberMemory();
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    best = seconds < best ? seconds : best;
+  }
+  return double(kRuns) * kFetchesPerRun / best;
 }
 
 }  // namespace

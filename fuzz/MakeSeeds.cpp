@@ -17,9 +17,12 @@
 #include "databuild/FlightStateWriter.h"
 #include "databuild/IffWriter.h"
 #include "databuild/Lzss.h"
+#include "databuild/MediaSeeds.h"
+#include "databuild/ParticleWriter.h"
 #include "databuild/SavedGameWriter.h"
 #include "databuild/SampleWriter.h"
 #include "databuild/ShapeSeeds.h"
+#include "databuild/ShipSeeds.h"
 #include "databuild/TreWriter.h"
 
 namespace {
@@ -154,5 +157,8 @@ int main(int argc, char** argv) {
   writeCampaignSeeds(root);
   databuild::writeShapeSeeds(root);
   databuild::writeFlightStateSeeds(root);
+  databuild::writeMediaSeeds(root);
+  databuild::writeParticleSeeds(root.string());
+  databuild::writeShipSeeds(root);
   return 0;
 }

@@ -9,6 +9,9 @@
 #include "engine/graphics/Appearance.h"
 #include "engine/graphics/AppearanceInstance.h"
 #include "engine/graphics/GL.h"
+#include "engine/graphics/LensFlare.h"
+#include "engine/graphics/ParticleSystem.h"
+#include "engine/graphics/QuadAppear.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
@@ -20,6 +23,9 @@
 #include "game/frontend/SplashScreen.h"
 #include "game/flight/AIPriorityList.h"
 #include "game/flight/HardpointList.h"
+#include "game/flight/Ship.h"
+#include "game/flight/ShipHooks.h"
+#include "game/flight/TrailObject.h"
 #include "game/frontend/TestPages.h"
 #include "game/mission/CGFProgram.h"
 #include "game/mission/CMcp.h"
@@ -63,30 +69,33 @@ void installGameModules() {
   // DeathMovieQueue::install();           the death-movie queue
   CPlaqueManager::install();
   // MoviePlaceholder::install();          the movie screen's installed flag
-  // Ship::loadTypeTable();                the ship type table
+  Ship::loadTypeTable();
+  ShipHooks::installGame();
   AIPriorityList::install();
-  // QuadAppearance::installPool();        the quad-appearance pool
+  CQuadAppear::installPool();
   // Bullet::install();                    the bullet types
   // Missile::install();                   the missile types
   // ExplodingObject::install();           the explosion types
-  // ParticleSystem::installPool();        the particle pool
+  Particle::installPool();
   // CViewerObjectManager::load();         the viewer-object list
 }
 
 void removeGameModules() {
   Streamer::stop();
+  // The music's thread may still be loading: what it reads goes next.
+  Streamer::finishRequests();
   Sample::releaseAll();
   // DeathMovieQueue::remove();            the death-movie queue
   CPlaqueManager::remove();
   // MoviePlaceholder::remove();           the movie screen's installed flag
-  // Ship::freeTypeTable();                the ship type table
+  Ship::freeTypeTable();
   AIPriorityList::remove();
   // Bullet::remove();                     the bullet types
   // Missile::remove();                    the missile types
   // ExplodingObject::remove();            the explosion types
-  // ParticleSystem::removePool();         the particle pool
+  Particle::removePool();
   // CViewerObjectManager::free();         the viewer-object list
-  // QuadAppearance::removePool();         the quad-appearance pool
+  CQuadAppear::removePool();
 }
 
 // The start-up windows; each pushes itself, so the last one made is on top
@@ -158,6 +167,9 @@ void Game::init() {
   Options::setSoundVolumeHook(Sound::setGlobalVolume);
   Options::setMusicVolumeHook(Streamer::setVolume);
   Options::setMovieHook(MoviePlayer::setSettings);
+  Options::setLensFlareHook(LensFlare::setEnabled);
+  // The flight core makes its effects and debug marks through the effect code.
+  TrailObject::installHooks();
   Wind::setActivityState(Wind::kRunning);
   Wind::clearQuit();
 }

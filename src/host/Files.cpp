@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -210,6 +211,40 @@ int64_t readFileAt(File* file, int64_t offset, void* buffer, size_t count) {
     done += static_cast<size_t>(got);
   }
   return static_cast<int64_t>(done);
+}
+
+int64_t readFileAtInto(File* file, int64_t offset, const ReadPiece* pieces, int count) {
+  if (offset < 0 || count < 0 || count > kMaxReadPieces) {
+    errno = EINVAL;
+    return -1;
+  }
+  iovec vectors[kMaxReadPieces];
+  for (int i = 0; i < count; ++i) vectors[i] = iovec{pieces[i].buffer, pieces[i].count};
+  // A short answer that is not the end of the file (a signal, a large
+  // request) goes on from where it stopped.
+  iovec* next = vectors;
+  int left = count;
+  int64_t done = 0;
+  while (left > 0) {
+    const ssize_t got = ::preadv(file->descriptor(), next, left, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+    size_t rest = static_cast<size_t>(got);
+    while (left > 0 && rest >= next->iov_len) {
+      rest -= next->iov_len;
+      ++next;
+      --left;
+    }
+    if (left > 0) {
+      next->iov_base = static_cast<uint8_t*>(next->iov_base) + rest;
+      next->iov_len -= rest;
+    }
+  }
+  return done;
 }
 
 std::string resolveDataPath(const char* root, const char* name) {

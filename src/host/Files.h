@@ -46,6 +46,18 @@ int64_t fileSize(const File* file);
 // at the end of the file) or -1 on an error, with errno kept for the caller.
 int64_t readFileAt(File* file, int64_t offset, void* buffer, size_t count);
 
+// One destination of a scattered read.
+struct ReadPiece {
+  void* buffer;
+  size_t count;
+};
+constexpr int kMaxReadPieces = 64;
+// Reads consecutive bytes at the offset into the pieces in order (at most
+// kMaxReadPieces of them), with one system call when the system delivers
+// everything at once. Answers the bytes read, as readFileAt does (fewer only
+// at the end of the file, -1 on an error or too many pieces, errno kept).
+int64_t readFileAtInto(File* file, int64_t offset, const ReadPiece* pieces, int count);
+
 // The path a data name resolves to under the root ("" when refused or
 // missing); for messages and tests.
 std::string resolveDataPath(const char* root, const char* name);

@@ -1,5 +1,6 @@
-// The eight-wide span loops against the plain ones: for every combination of
-// render state, the same random triangles must give the same pixels.
+// The vector loops (AVX2, AVX-512) against the plain ones: for every
+// combination of render state, the same random triangles must give the same
+// pixels, and leave the same depths behind.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,8 +12,8 @@ namespace {
 
 using host::CardVertex;
 
-constexpr int32_t kWidth = 61;  // not a multiple of eight: runs end mid-group
-constexpr int32_t kHeight = 37;
+constexpr int32_t kWidth = 61;  // not a multiple of four: blocks hang over the right edge
+constexpr int32_t kHeight = 37;  // and the bottom one
 constexpr int32_t kTextureSize = 16;
 
 struct Random {
@@ -66,10 +67,12 @@ void drawScene(host::SoftCard& card, Random& random) {
   card.drawPoint(b);
 }
 
-TEST(AcceleratorLoopsTest, WideAndPlainLoopsDrawTheSamePixels) {
-  host::SoftCard wide(nullptr, host::SoftCard::Loops::Fastest);
+class AcceleratorLoopsTest : public testing::TestWithParam<host::SoftCard::Loops> {};
+
+TEST_P(AcceleratorLoopsTest, VectorAndPlainLoopsDrawTheSamePixels) {
+  host::SoftCard wide(nullptr, GetParam());
   host::SoftCard plain(nullptr, host::SoftCard::Loops::Portable);
-  if (!wide.wideLoops()) GTEST_SKIP() << "no eight-wide loops on this processor";
+  if (!wide.wideLoops()) GTEST_SKIP() << "the processor lacks these loops";
   prepare(wide);
   prepare(plain);
   Random wideRandom, plainRandom;
@@ -89,6 +92,12 @@ TEST(AcceleratorLoopsTest, WideAndPlainLoopsDrawTheSamePixels) {
           card->setBlending(flags & 32);
           card->setColourWrites(!(flags & 64));
           card->setConstantColour(flags & 128 ? 0x80FF4020 : 0xFFFFFFFF);
+          // Now and then a clip window off the block grid: blocks cut on every side.
+          if (flags % 5 == 0) {
+            card->setClipWindow(3, 2, kWidth - 5, kHeight - 3);
+          } else {
+            card->setClipWindow(0, 0, kWidth, kHeight);
+          }
         }
         drawScene(wide, wideRandom);
         drawScene(plain, plainRandom);
@@ -102,6 +111,35 @@ TEST(AcceleratorLoopsTest, WideAndPlainLoopsDrawTheSamePixels) {
     }
   }
   EXPECT_EQ(cases, 3 * 4 * 256);
+  // The depths too: a flat surface at one depth shows where each card's
+  // buffer holds nearer values.
+  for (host::SoftCard* card : {&wide, &plain}) {
+    card->setClipWindow(0, 0, kWidth, kHeight);
+    card->setCombine(host::Combine::Flat);
+    card->setFog(false);
+    card->setBlending(false);
+    card->setColourWrites(true);
+    card->setDepthWrites(false);
+    card->setDepthFunction(host::DepthFunction::LessOrEqual);
+    card->setConstantColour(0xFFFFFFFF);
+  }
+  for (float oow : {0.05f, 0.3f, 1.0f, 1.9f}) {
+    for (host::SoftCard* card : {&wide, &plain}) {
+      CardVertex corners[4];
+      const float xs[4] = {0, kWidth, kWidth, 0}, ys[4] = {0, 0, kHeight, kHeight};
+      for (int32_t i = 0; i < 4; ++i) corners[i].x = xs[i], corners[i].y = ys[i], corners[i].oow = oow;
+      card->lockFrameBuffer(255);
+      for (int32_t y = 0; y < kHeight; ++y) card->fillPixels(0, y, 0, kWidth);
+      card->unlockFrameBuffer();
+      card->drawTriangleFan(corners, 4);
+    }
+    for (int32_t i = 0; i < kWidth * kHeight; ++i) {
+      ASSERT_EQ(wide.backBuffer()[i], plain.backBuffer()[i]) << "depth at pixel " << i << ", 1/w " << oow;
+    }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Loops, AcceleratorLoopsTest,
+                         testing::Values(host::SoftCard::Loops::Avx2, host::SoftCard::Loops::Avx512));
 
 }  // namespace

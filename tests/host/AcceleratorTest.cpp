@@ -234,6 +234,34 @@ TEST_P(AcceleratorTest, ClearFillsTheClipWindowWithColourAndFarthestDepth) {
   EXPECT_EQ(countPixels(kGreen), 64);
 }
 
+TEST_P(AcceleratorTest, ClearingDepthInAWindowClearsExactlyIt) {
+  struct Window {
+    int32_t x0, y0, x1, y1;
+  };
+  const Window windows[] = {{0, 0, kSide, kSide}, {0, 0, 8, 8}, {3, 2, 13, 11}, {5, 5, 6, 6}, {29, 30, 32, 32}};
+  CardVertex nearest = vertex(0, 0);
+  nearest.oow = 100.0f;
+  for (const Window& w : windows) {
+    card.setClipWindow(0, 0, kSide, kSide);
+    card.setDepthWrites(true);
+    card.setDepthFunction(host::DepthFunction::LessOrEqual);
+    card.clear(kBlack);
+    drawRect(0, 0, kSide, kSide, nearest);
+    card.setColourWrites(false);
+    card.setClipWindow(w.x0, w.y0, w.x1, w.y1);
+    card.clear(kBlack);
+    card.setColourWrites(true);
+    card.setClipWindow(0, 0, kSide, kSide);
+    drawRect(0, 0, kSide, kSide, vertex(0, 0, 0, 255, 0));  // w 1: passes only where cleared
+    for (int32_t y = 0; y < kSide; ++y) {
+      for (int32_t x = 0; x < kSide; ++x) {
+        const bool inside = x >= w.x0 && x < w.x1 && y >= w.y0 && y < w.y1;
+        ASSERT_EQ(pixel(x, y), inside ? kGreen : kWhite) << x << "," << y << " window " << w.x0 << "," << w.y0;
+      }
+    }
+  }
+}
+
 TEST_P(AcceleratorTest, ColoursAreInterpolatedOnTheScreenAndClampedToRange) {
   // Red from 0 at x = 0 to 256 at x = 32 whatever the depth: screen space.
   CardVertex corners[4] = {vertex(0, 0, 0, 0, 0), vertex(32, 0, 256, 0, 0), vertex(32, 4, 256, 0, 0),
@@ -439,7 +467,7 @@ TEST_P(AcceleratorTest, IndexedWritesLookUpTheTableAndSkipIndicesPastIt) {
   EXPECT_EQ(pixel(0, 2), kHalfWhite);
 }
 
-// Every case with the eight-wide loops (where the processor has them) and the plain ones.
+// Every case with the widest vector loops the processor has and with the plain ones.
 INSTANTIATE_TEST_SUITE_P(Loops, AcceleratorTest,
                          testing::Values(host::SoftCard::Loops::Fastest, host::SoftCard::Loops::Portable));
 

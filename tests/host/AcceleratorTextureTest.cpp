@@ -141,6 +141,43 @@ TEST_P(AcceleratorTextureTest, EachFormatGivesItsTexelColour) {
   }
 }
 
+TEST_P(AcceleratorTextureTest, NewTexelsAndPalettesShowAtOnce) {
+  // The card keeps textures converted for drawing: every change of the
+  // texels or the palette must reach the next primitive, whichever texture
+  // was drawn in between.
+  const uint32_t palette[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+  ASSERT_TRUE(card.setTexturePalette(palette, 0, 3));
+  const uint8_t zeros[4] = {0, 0, 0, 0}, ones[4] = {1, 1, 1, 1};
+  useTexture(TextureFormat::Palette8, 2, zeros);
+  const uint16_t white[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  ASSERT_TRUE(card.downloadTexture(64, TextureFormat::Argb1555, 2, white));
+  auto drawn = [&](float s, float t) {
+    drawQuad(0, 0, 4, 4, s, t);
+    return pixel(1, 1);
+  };
+  EXPECT_EQ(drawn(64, 64), kRed);
+  ASSERT_TRUE(card.downloadTexture(0, TextureFormat::Palette8, 2, ones));  // the same texture, new texels
+  EXPECT_EQ(drawn(64, 64), packRgb565(0, 255, 0));
+  const uint32_t blue = 0x0000FF;
+  ASSERT_TRUE(card.setTexturePalette(&blue, 1, 1));  // a new palette entry
+  EXPECT_EQ(drawn(64, 64), packRgb565(0, 0, 255));
+  ASSERT_TRUE(card.setTexture(64, TextureFormat::Argb1555, 2));  // another texture and back
+  EXPECT_EQ(drawn(64, 64), kWhite);
+  ASSERT_TRUE(card.setTexture(0, TextureFormat::Palette8, 2));
+  EXPECT_EQ(drawn(64, 64), packRgb565(0, 0, 255));
+  const uint32_t green = 0x00FF00;
+  ASSERT_TRUE(card.setTexturePalette(&green, 1, 1));  // the palette it was first drawn with
+  EXPECT_EQ(drawn(64, 64), packRgb565(0, 255, 0));
+  // A write into the middle of the texture (texel (0, 1) lies at byte 2).
+  const uint8_t two = 2;
+  ASSERT_TRUE(card.downloadTexture(2, TextureFormat::Palette8, 1, &two));
+  EXPECT_EQ(drawn(64, 192), packRgb565(0, 0, 255));
+  EXPECT_EQ(drawn(64, 64), packRgb565(0, 255, 0));
+  // The same bytes read as another format are that format's texels.
+  ASSERT_TRUE(card.setTexture(0, TextureFormat::Alpha8, 2));
+  EXPECT_EQ(drawn(64, 64), kWhite);  // alpha texels are white (alpha 1, not blended)
+}
+
 TEST_P(AcceleratorTextureTest, TextureTimesVertexScalesTheTexel) {
   const uint32_t white = 0xFFFFFF;
   ASSERT_TRUE(card.setTexturePalette(&white, 0, 1));
@@ -305,7 +342,7 @@ TEST_P(AcceleratorTextureTest, FogMixesTheFogColourByTheTableAtThePixelsW) {
   EXPECT_EQ(pixel(1, 1), kBlack);
 }
 
-// Every case with the eight-wide loops (where the processor has them) and the plain ones.
+// Every case with the widest vector loops the processor has and with the plain ones.
 INSTANTIATE_TEST_SUITE_P(Loops, AcceleratorTextureTest,
                          testing::Values(host::SoftCard::Loops::Fastest, host::SoftCard::Loops::Portable));
 

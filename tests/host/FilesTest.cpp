@@ -110,6 +110,27 @@ TEST_F(FilesTest, ReadAtOffsetStopsAtTheEnd) {
   EXPECT_EQ(host::readFileAt(file.get(), 100, buffer, sizeof buffer), 0);
 }
 
+TEST_F(FilesTest, ReadIntoPiecesFillsThemInOrderUpToTheEnd) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
+  put("long.iff", text);
+  const host::UniqueFile file(host::openDataFile(root.c_str(), "long.iff"));
+  ASSERT_NE(file, nullptr);
+  // Three pieces of 100, an empty one between, from offset 50: the last
+  // piece gets only what is left before the end.
+  std::vector<char> a(100), b(100), c(100);
+  const host::ReadPiece pieces[] = {{a.data(), a.size()}, {nullptr, 0}, {b.data(), b.size()}, {c.data(), c.size()}};
+  EXPECT_EQ(host::readFileAtInto(file.get(), 50, pieces, 4), 250);
+  EXPECT_EQ(std::string(a.begin(), a.end()), text.substr(50, 100));
+  EXPECT_EQ(std::string(b.begin(), b.end()), text.substr(150, 100));
+  EXPECT_EQ(std::string(c.begin(), c.begin() + 50), text.substr(250, 50));
+  EXPECT_EQ(host::readFileAtInto(file.get(), 300, pieces, 4), 0);
+  // Refused before any read: a negative offset, too many pieces.
+  EXPECT_EQ(host::readFileAtInto(file.get(), -1, pieces, 4), -1);
+  std::vector<host::ReadPiece> many(host::kMaxReadPieces + 1, host::ReadPiece{a.data(), 1});
+  EXPECT_EQ(host::readFileAtInto(file.get(), 0, many.data(), static_cast<int>(many.size())), -1);
+}
+
 TEST_F(FilesTest, WriteReplacesAtomicallyWithTheUsualMode) {
   const mode_t mask = ::umask(022);
   const std::string bytes = "new contents";

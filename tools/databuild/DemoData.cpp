@@ -6,11 +6,13 @@
 #include "databuild/DataBuildError.h"
 #include "databuild/DemoAppearances.h"
 #include "databuild/DemoCampaign.h"
+#include "databuild/DemoEffects.h"
 #include "databuild/DemoGraphics.h"
 #include "databuild/DemoMenus.h"
 #include "databuild/DemoMaterials.h"
 #include "databuild/DemoMedia.h"
 #include "databuild/DemoScene.h"
+#include "databuild/DemoShips.h"
 #include "databuild/DemoSounds.h"
 #include "databuild/DemoText.h"
 #include "databuild/DiscMarker.h"
@@ -43,6 +45,8 @@ std::vector<DemoArchive> demoArchives() {
   addDemoMaterials(set.back().archive);
   addDemoAppearances(set.back().archive);
   addDemoScene(set.back().archive);
+  addDemoShips(set.back().archive);
+  addDemoEffects(set.back().archive);
   addDemoMenus(set.back().archive);
   addDemoSounds(set.back().archive);
   addDemoMusic(set.back().archive);
@@ -76,6 +80,10 @@ void writeDemoData(const std::string& directory) {
   for (const DemoTextFile& file : demoTextureTextFiles())
     writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
   for (const DemoTextFile& file : demoSceneTextFiles())
+    writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
+  for (const DemoTextFile& file : demoEffectsTextFiles())
+    writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
+  for (const DemoTextFile& file : demoMediaTextFiles())
     writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
   writeDiscMarker(directory, kFirstDisc);
 }

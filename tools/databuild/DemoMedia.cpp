@@ -36,4 +36,25 @@ void addDemoMovie(TreWriter& archive) {
   archive.add(std::string("language\\") + kDemoSubtitles + ".eng", languageFile({subtitles}));
 }
 
+std::vector<DemoTextFile> demoMediaTextFiles() {
+  return {
+      {"movie.rsp",
+       "# The movie test page: the demo movie with sound and subtitles; Escape skips it.\ntestPage=movie\n"},
+      {"movie-shots.rsp",
+       "# The movie test page headless, with screen shots movie-*.bmp; Escape skips the movie.\n"
+       "hostBackend=headless\ntestPage=movie\nheadlessScript=movie.txt\nheadlessFrames=120\n"},
+      {"movie.txt",
+       "# Screen shots of the movie test page, its subtitles, and the start window after Escape.\n"
+       "10 shot movie-1-start.bmp\n"
+       "40 shot movie-2-subtitle.bmp\n"
+       "60 shot movie-3-subtitle.bmp\n"
+       "70 char 27\n"
+       "80 shot movie-4-skipped.bmp\n"
+       "90 quit 0\n"},
+      {"music.rsp",
+       "# The game loads its music at start; left Alt opens the popup menu, whose Play Music plays it.\n"
+       "allowMenu=1\n"},
+  };
+}
+
 }  // namespace databuild

@@ -19,22 +19,11 @@ constinit MemoryBlockManager::ChunkAllocate chunkAllocate = nullptr;
 constinit MemoryBlockManager::ChunkFree chunkFree = nullptr;
 #endif
 
-// A free block holds the link to the next one in its first bytes.
+// Blocks are at least a pointer wide (they once held the free list's links;
+// pooled records are laid out for that).
 constexpr int32_t kMinimumBlockSize = static_cast<int32_t>(sizeof(void*));
 
-#ifndef GAME_HEAP_PASSTHROUGH
-// Blocks are only as aligned as their size allows (a 12-byte record sits at
-// multiples of 12), so the links are copied, never dereferenced in place.
-void* nextOf(void* block) {
-  void* next;
-  std::memcpy(&next, block, sizeof next);
-  return next;
-}
-
-void setNext(void* block, void* next) {
-  std::memcpy(block, &next, sizeof next);
-}
-#else
+#ifdef GAME_HEAP_PASSTHROUGH
 // Each block is its own C-heap allocation behind a header that links the
 // blocks in use, so that destroying the pool still frees them all, as the
 // chunks would. The list's head is kept in freeList, which has no other use
@@ -85,7 +74,11 @@ MemoryBlockManager::~MemoryBlockManager() {
       chunkFree(chunk->memory, 0);
       chunkFree(chunk, 0);
     }
+    if (freeBase) chunkFree(freeBase, 0);
   }
+  freeTop = nullptr;
+  freeBase = nullptr;
+  freeLimit = nullptr;
   freeList = nullptr;
   usedCount = 0;
   chunkList = nullptr;
@@ -110,27 +103,44 @@ bool MemoryBlockManager::grow() {
     chunkFree(record, 0);
     return false;
   }
-  // In address order, so the new chunk hands out its lowest block first and
-  // the older free blocks follow its last one.
-  for (int32_t index = 0; index < blocksPerChunk; ++index) {
-    uint8_t* block = memory + static_cast<size_t>(index) * blockSize;
-    setNext(block, index + 1 < blocksPerChunk ? block + blockSize : freeList);
+  // Room on the stack for every block, the new chunk's included: doubled
+  // when it grows, up to the cap.
+  const int64_t needed = (static_cast<int64_t>(chunkCount) + 1) * blocksPerChunk;
+  const int64_t room = freeLimit - freeBase;
+  if (room < needed) {
+    int64_t capacity = room * 2 > needed ? room * 2 : needed;
+    if (maxChunks != 0 && capacity > static_cast<int64_t>(maxChunks) * blocksPerChunk)
+      capacity = static_cast<int64_t>(maxChunks) * blocksPerChunk;
+    auto** stack = static_cast<void**>(chunkAllocate(static_cast<size_t>(capacity) * sizeof(void*), MM_HERE, 0));
+    if (!stack) {
+      chunkFree(memory, 0);
+      chunkFree(record, 0);
+      return false;
+    }
+    const ptrdiff_t count = freeTop - freeBase;
+    if (count > 0) std::memcpy(stack, freeBase, static_cast<size_t>(count) * sizeof(void*));
+    if (freeBase) chunkFree(freeBase, 0);
+    freeBase = stack;
+    freeTop = stack + count;
+    freeLimit = stack + capacity;
   }
-  freeList = memory;
+  // On top in reverse, so the new chunk hands out its lowest block first and
+  // the older free blocks follow its last one.
+  for (int32_t index = blocksPerChunk - 1; index >= 0; --index)
+    *freeTop++ = memory + static_cast<size_t>(index) * blockSize;
 #endif
   chunkList = ::new (record) Chunk{memory, chunkList};
   ++chunkCount;
   return true;
 }
 
-void* MemoryBlockManager::alloc(bool mayFail) {
+void* MemoryBlockManager::allocSlowly(bool mayFail) {
 #ifndef GAME_HEAP_PASSTHROUGH
-  if (!freeList && !grow()) {
+  if (freeTop == freeBase && !grow()) {
     if (!mayFail) Fatal("MemoryBlockManager::alloc full %d/%d", chunkCount, maxChunks);
     return nullptr;
   }
-  void* block = freeList;
-  freeList = nextOf(block);
+  void* block = *--freeTop;
 #else
   // The chunks only count capacity.
   LiveHeader* live = nullptr;
@@ -151,11 +161,13 @@ void* MemoryBlockManager::alloc(bool mayFail) {
   return block;
 }
 
-void MemoryBlockManager::free(void* block) {
+void MemoryBlockManager::freeSlowly(void* block) {
   if (!block) return;
 #ifndef GAME_HEAP_PASSTHROUGH
-  setNext(block, freeList);
-  freeList = block;
+  // More frees than the pool has blocks: a block freed twice. There is no
+  // room to record it, and no block to lose by dropping it.
+  if (freeTop == freeLimit) return;
+  *freeTop++ = block;
 #else
   LiveHeader* live = headerOf(block);
   if (live->previous) {
@@ -185,28 +197,19 @@ void MemoryBlockManager::compact() {
       return address >= begin && address < end;
     };
     int32_t freeInside = 0;
-    for (void* block = freeList; block; block = nextOf(block)) {
-      if (inside(block)) ++freeInside;
+    for (void** entry = freeBase; entry != freeTop; ++entry) {
+      if (inside(*entry)) ++freeInside;
     }
     if (freeInside != blocksPerChunk) {
       link = &chunk->next;
       continue;
     }
-    // Unlink exactly this chunk's blocks; the others keep their order.
-    void* previous = nullptr;
-    for (void* block = freeList; block;) {
-      void* next = nextOf(block);
-      if (inside(block)) {
-        if (previous) {
-          setNext(previous, next);
-        } else {
-          freeList = next;
-        }
-      } else {
-        previous = block;
-      }
-      block = next;
+    // Take out exactly this chunk's blocks; the others keep their order.
+    void** kept = freeBase;
+    for (void** entry = freeBase; entry != freeTop; ++entry) {
+      if (!inside(*entry)) *kept++ = *entry;
     }
+    freeTop = kept;
 #else
     // No block belongs to a chunk here: a chunk goes when the rest still
     // hold every block in use.

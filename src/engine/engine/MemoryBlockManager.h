@@ -1,8 +1,14 @@
 // Named pools of fixed-size blocks carved from chunks of the private heap.
 // A pooled class routes its class-level new and delete through its pool, so
-// creating and destroying an object is a list pop or push. A pool has no lock
-// of its own: its owner serialises access. When full, alloc is a fatal
-// report, or null when the caller allows it.
+// creating and destroying an object is a pop or push of the pool's free
+// stack, last freed first reused. A pool has no lock of its own: its owner
+// serialises access. When full, alloc is a fatal report, or null when the
+// caller allows it.
+//
+// The free blocks' addresses are kept in an array of the pool's own (8 bytes
+// a block, taken from the chunk allocator and grown with the pool), not as
+// links inside the blocks: handing a block out then reads no block memory,
+// so a run of allocations does not wait on one cache miss after another.
 //
 // Chunks come from the memory manager. The rasterizer plug-in compiles this
 // pool in without a memory manager (built with GAME_PLUGIN): it hands its
@@ -24,8 +30,25 @@ class MemoryBlockManager {
   MemoryBlockManager(const MemoryBlockManager&) = delete;
   MemoryBlockManager& operator=(const MemoryBlockManager&) = delete;
 
-  void* alloc(bool mayFail = false);
-  void free(void* block);
+  void* alloc(bool mayFail = false) {
+#ifndef GAME_HEAP_PASSTHROUGH
+    if (freeTop != freeBase) {
+      ++usedCount;
+      return *--freeTop;
+    }
+#endif
+    return allocSlowly(mayFail);
+  }
+  void free(void* block) {
+#ifndef GAME_HEAP_PASSTHROUGH
+    if (block && shrinkPeriod == 0 && freeTop != freeLimit) {
+      *freeTop++ = block;
+      --usedCount;
+      return;
+    }
+#endif
+    freeSlowly(block);
+  }
 
   const char* getName() const { return name; }
   int32_t getUsedCount() const { return usedCount; }
@@ -42,9 +65,17 @@ class MemoryBlockManager {
     Chunk* next;
   };
 
+  void* allocSlowly(bool mayFail);
+  void freeSlowly(void* block);
   bool grow();
   void compact();
 
+  // The free stack: [freeBase, freeTop) in use, room up to freeLimit (at
+  // least one entry for every block of every chunk).
+  void** freeTop = nullptr;
+  void** freeBase = nullptr;
+  void** freeLimit = nullptr;
+  // The sanitizer build's list of blocks in use (each its own C-heap block).
   void* freeList = nullptr;
   int32_t usedCount = 0;
   Chunk* chunkList = nullptr;

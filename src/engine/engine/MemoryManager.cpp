@@ -26,6 +26,13 @@ constinit PrivateHeap heap;
 // heap its blocks came from is gone.
 constinit std::atomic<uint32_t> heapGeneration{0};
 
+bool inHeapRange(const void* pointer) {
+  const uint8_t* range = heapRange.load(std::memory_order_acquire);
+  const auto address = reinterpret_cast<uintptr_t>(pointer);
+  const auto begin = reinterpret_cast<uintptr_t>(range);
+  return range && address - begin < MemoryManager::kHeapSize;
+}
+
 host::RecursiveLock& heapLock() {
   // Built in place and never destroyed: frees may arrive from other threads
   // and from static destructors until the process ends.
@@ -54,23 +61,34 @@ class HeapGuard {
   host::RecursiveLock& lock;
 };
 
-// Small blocks that a thread frees wait in lists of its own and serve that
-// thread's next requests of their size without taking the heap lock; a list
-// that runs empty takes a few blocks at once. A cache holds at most
-// kCacheClasses x kCacheDepth blocks of at most kCachedSize bytes: a failed
-// allocation returns the calling thread's cache to the heap before its retry,
-// and a thread's cache goes back when the thread ends.
+// Small blocks that a thread frees wait in stacks of its own, one per size
+// class, and serve that thread's next requests of their size without taking
+// the heap lock. The stacks hold the blocks' addresses rather than links
+// inside the blocks, so taking one reads no block memory. A stack that runs
+// empty takes kRefill blocks at once; one that is full gives the older half
+// back. The depth takes a batch of a thousand mixed small blocks freed
+// together (some sixty a class) without falling back to the lock.
+//
+// The memory bound: a thread's cache holds at most kCacheClasses x
+// kCacheDepth blocks of at most kCachedSize bytes (16 x 128 x 256 bytes =
+// 512 KB of the heap), plus its own table of 16 KB of thread-local storage.
+// A failed allocation returns the calling thread's cache to the heap before
+// its retry, and a thread's cache goes back when the thread ends.
 constexpr size_t kCachedSize = 256;
 constexpr int kCacheClasses = static_cast<int>(kCachedSize / PrivateHeap::kAlignment);
 constexpr int kCacheDepth = 128;
-constexpr int kRefill = 16;
+constexpr int kRefill = 32;
+static_assert(kRefill <= kCacheDepth);
 
 struct ThreadCache {
-  uint32_t generation;  // the heap the lists belong to
-  bool closed;          // the thread is ending: no more caching
-  bool armed;           // the flusher is registered
-  int32_t counts[kCacheClasses];
-  void* heads[kCacheClasses];  // each block's first word links the next
+  // The heap generation the stacks belong to. Only a cache in use (armed
+  // and not closed) carries the current one: then the fast paths need no
+  // other test. Generation 0 is never a heap's.
+  uint32_t generation;
+  bool closed;  // the thread is ending: no more caching
+  bool armed;   // the flusher is registered
+  uint16_t counts[kCacheClasses];
+  void* blocks[kCacheClasses][kCacheDepth];
 };
 
 constinit thread_local ThreadCache threadCache{};
@@ -86,29 +104,24 @@ int blockClass(size_t payload) {
   return k < kCacheClasses ? k : kCacheClasses - 1;
 }
 
-void push(ThreadCache& cache, int k, void* block) {
-  *static_cast<void**>(block) = cache.heads[k];
-  cache.heads[k] = block;
-  ++cache.counts[k];
+bool cacheCurrent(const ThreadCache& cache) {
+  return cache.generation == heapGeneration.load(std::memory_order_acquire);
 }
 
-void* pop(ThreadCache& cache, int k) {
-  void* block = cache.heads[k];
-  if (block) {
-    cache.heads[k] = *static_cast<void**>(block);
-    --cache.counts[k];
-  }
-  return block;
-}
-
-// Under the heap lock.
+// Under the heap lock: gives back the oldest blocks of class k until `keep`
+// are left.
 void flushClass(ThreadCache& cache, int k, int keep) {
-  while (cache.counts[k] > keep) heap.release(pop(cache, k));
+  const int count = cache.counts[k];
+  if (count <= keep) return;
+  const int leaving = count - keep;
+  for (int i = 0; i < leaving; ++i) heap.release(cache.blocks[k][i]);
+  for (int i = 0; i < keep; ++i) cache.blocks[k][i] = cache.blocks[k][leaving + i];
+  cache.counts[k] = static_cast<uint16_t>(keep);
 }
 
 // Under the heap lock.
 void flushCache(ThreadCache& cache) {
-  if (cache.generation != heapGeneration.load(std::memory_order_relaxed)) return;
+  if (!cacheCurrent(cache)) return;
   for (int k = 0; k < kCacheClasses; ++k) flushClass(cache, k, 0);
 }
 
@@ -117,26 +130,21 @@ struct CacheFlusher {
   ~CacheFlusher() {
     if (!armed) return;
     ThreadCache& cache = threadCache;
-    cache.closed = true;
     HeapGuard guard;
     if (heapInstalled.load(std::memory_order_relaxed)) flushCache(cache);
+    cache.closed = true;
+    cache.generation = 0;
   }
 };
 
 thread_local CacheFlusher cacheFlusher;
 
-// False when this thread may not cache (it is ending). A cache left from an
-// earlier heap is dropped: its blocks went with that heap.
+// False when this thread may not cache (it is ending, or the heap is not
+// installed). A cache left from an earlier heap is dropped: its blocks went
+// with that heap.
 bool cacheUsable(ThreadCache& cache) {
   if (cache.closed) return false;
-  const uint32_t generation = heapGeneration.load(std::memory_order_acquire);
-  if (cache.generation != generation) {
-    for (int k = 0; k < kCacheClasses; ++k) {
-      cache.heads[k] = nullptr;
-      cache.counts[k] = 0;
-    }
-    cache.generation = generation;
-  }
+  if (cacheCurrent(cache)) return true;
   if (!cache.armed) {
     cache.armed = true;
     // Thread-local objects are destroyed in the reverse order of their
@@ -146,6 +154,10 @@ bool cacheUsable(ThreadCache& cache) {
     // The first touch registers the flusher for this thread's end.
     cacheFlusher.armed = true;
   }
+  HeapGuard guard;
+  if (!heapInstalled.load(std::memory_order_relaxed)) return false;
+  for (uint16_t& count : cache.counts) count = 0;
+  cache.generation = heapGeneration.load(std::memory_order_relaxed);
   return true;
 }
 
@@ -161,43 +173,74 @@ void* heapAllocate(size_t size) {
   return pointer;
 }
 
-void* cachedAllocate(size_t size) {
+[[gnu::noinline]] void* refillAndAllocate(size_t size) {
   ThreadCache& cache = threadCache;
   if (size > kCachedSize || !cacheUsable(cache)) return heapAllocate(size);
   const int k = requestClass(size);
-  if (!cache.heads[k]) {
+  if (cache.counts[k] == 0) {
     HeapGuard guard;
     if (heapInstalled.load(std::memory_order_relaxed)) {
       const size_t classSize = static_cast<size_t>(k + 1) * PrivateHeap::kAlignment;
       for (int i = 0; i < kRefill; ++i) {
         void* block = heap.allocate(classSize);
         if (!block) break;
-        push(cache, blockClass(PrivateHeap::blockSize(block)), block);
+        // A block may come out larger than asked and belong to a larger
+        // class; one whose class is full goes back.
+        const int into = blockClass(PrivateHeap::blockSize(block));
+        if (cache.counts[into] == kCacheDepth) {
+          heap.release(block);
+          break;
+        }
+        cache.blocks[into][cache.counts[into]++] = block;
       }
     }
   }
-  if (void* block = pop(cache, k)) return block;
+  if (cache.counts[k] > 0) return cache.blocks[k][--cache.counts[k]];
   return heapAllocate(size);
 }
 
-void heapRelease(void* pointer) {
+[[gnu::noinline]] void releaseSlowly(void* pointer) {
   ThreadCache& cache = threadCache;
   const bool installed = heapInstalled.load(std::memory_order_acquire);
   if (installed) {
     const size_t payload = PrivateHeap::blockSize(pointer);
+    // No block of the heap is this small: the pointer is left from before a
+    // remove and install (a thread's data kept across them), and its
+    // memory went with that heap. Nothing to give back.
+    if (payload < PrivateHeap::kAlignment) return;
     if (payload <= kCachedSize && cacheUsable(cache)) {
       const int k = blockClass(payload);
       if (cache.counts[k] >= kCacheDepth) {
         HeapGuard guard;
         if (heapInstalled.load(std::memory_order_relaxed)) flushClass(cache, k, kCacheDepth / 2);
       }
-      push(cache, k, pointer);
-      return;
+      if (cache.counts[k] < kCacheDepth) {
+        cache.blocks[k][cache.counts[k]++] = pointer;
+        return;
+      }
     }
   }
   HeapGuard guard;
   // After remove the blocks are gone with the heap.
   if (heapInstalled.load(std::memory_order_relaxed)) heap.release(pointer);
+}
+
+// A cache carries the current generation only while the heap is installed:
+// both change together under the heap lock, and a cache takes the
+// generation under it.
+inline void heapRelease(void* pointer) {
+  ThreadCache& cache = threadCache;
+  if (cacheCurrent(cache)) {
+    const size_t payload = PrivateHeap::blockSize(pointer);
+    if (payload - PrivateHeap::kAlignment <= kCachedSize - PrivateHeap::kAlignment) {
+      const int k = blockClass(payload);
+      if (cache.counts[k] < kCacheDepth) {
+        cache.blocks[k][cache.counts[k]++] = pointer;
+        return;
+      }
+    }
+  }
+  releaseSlowly(pointer);
 }
 
 #else
@@ -217,7 +260,12 @@ size_t countedSize(void* pointer) {
 // Any allocating entry: the private heap once installed, else the C heap.
 void* allocateBlock(size_t size) {
 #ifndef GAME_HEAP_PASSTHROUGH
-  if (heapInstalled.load(std::memory_order_acquire)) return cachedAllocate(size);
+  ThreadCache& cache = threadCache;
+  if (size <= kCachedSize && cacheCurrent(cache)) {
+    const int k = requestClass(size);
+    if (cache.counts[k] > 0) return cache.blocks[k][--cache.counts[k]];
+  }
+  if (heapInstalled.load(std::memory_order_acquire)) return refillAndAllocate(size);
 #else
   if (heapInstalled.load(std::memory_order_acquire) && size > kCapacity) return nullptr;
 #endif
@@ -229,7 +277,7 @@ void* allocateBlock(size_t size) {
 void releaseBlock(void* pointer) {
   if (!pointer) return;
 #ifndef GAME_HEAP_PASSTHROUGH
-  if (MemoryManager::owns(pointer)) {
+  if (inHeapRange(pointer)) {
     heapRelease(pointer);
     return;
   }
@@ -340,10 +388,7 @@ void MemoryManager::pluginFree(void* pointer, uint32_t) {
 
 bool MemoryManager::owns(const void* pointer) {
 #ifndef GAME_HEAP_PASSTHROUGH
-  const uint8_t* range = heapRange.load(std::memory_order_acquire);
-  const auto address = reinterpret_cast<uintptr_t>(pointer);
-  const auto begin = reinterpret_cast<uintptr_t>(range);
-  return range && address >= begin && address - begin < kHeapSize;
+  return inHeapRange(pointer);
 #else
   (void)pointer;
   return false;

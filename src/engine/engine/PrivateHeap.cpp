@@ -1,6 +1,7 @@
 #include "engine/engine/PrivateHeap.h"
 
 #include <bit>
+#include <cstddef>
 
 // A block is its header followed by its payload. The header names the block
 // just below it in the range, so a release finds both neighbours without a
@@ -44,6 +45,9 @@ PrivateHeap::Level PrivateHeap::levelOf(size_t size) {
 }
 
 void PrivateHeap::init(void* base, size_t size) {
+  // blockSize reads the header from outside.
+  static_assert(offsetof(Block, sizeAndFlags) == kSizeOffset);
+  static_assert(Block::kFreeFlag == 1);
   firstLevelMap = 0;
   for (auto& map : secondLevelMap) map = 0;
   for (auto& heads : freeHeads) {
@@ -140,9 +144,6 @@ void* PrivateHeap::allocate(size_t size) {
   return block->payload();
 }
 
-size_t PrivateHeap::blockSize(const void* pointer) {
-  return Block::fromPayload(const_cast<void*>(pointer))->size();
-}
 
 void PrivateHeap::release(void* pointer) {
   Block* block = Block::fromPayload(pointer);

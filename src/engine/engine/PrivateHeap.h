@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class PrivateHeap {
  public:
@@ -17,6 +18,8 @@ class PrivateHeap {
   // Header bytes in front of each block; the end of the range holds one
   // more header as a marker.
   static constexpr size_t kOverhead = 2 * sizeof(void*);
+  // Where a block's header keeps its size.
+  static constexpr size_t kSizeOffset = sizeof(void*);
   static_assert(kOverhead % kAlignment == 0);
 
   constexpr PrivateHeap() = default;
@@ -30,7 +33,13 @@ class PrivateHeap {
   // The pointer must come from allocate and not have been released.
   void release(void* pointer);
   // The payload bytes of a block from allocate (at least the size asked for).
-  static size_t blockSize(const void* pointer);
+  // Read straight from the header's second word (the size, flags in the
+  // low bit), so that the memory manager's fast paths need no call.
+  static size_t blockSize(const void* pointer) {
+    size_t sizeAndFlags;
+    std::memcpy(&sizeAndFlags, static_cast<const uint8_t*>(pointer) - kOverhead + kSizeOffset, sizeof sizeAndFlags);
+    return sizeAndFlags & ~size_t(1);
+  }
   // Free neighbours are merged on release, so there is nothing left to merge;
   // the memory manager's retry after a failed allocation still passes here.
   void compact() {}

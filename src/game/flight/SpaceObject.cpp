@@ -325,8 +325,15 @@ bool SpaceObject::handleInactiveMessages() {
         CActionSphere* sphere = sphereIndex >= 1 ? SpaceflightWorld::getSphere(sphereIndex) : nullptr;
         if (sphere != nullptr && !sphere->isActive()) {
           // Out of the AI queue and the counts too: the sphere's activation
-          // brings it back into both.
-          SpaceflightWorld::storeInSphere(this, SpaceflightWorld::kDormant, sphere, isActive());
+          // brings it back into both. A wake-up earlier in this step put it
+          // in its own list, which it leaves then.
+          const int32_t from = isActive() ? getListIndex() : int32_t(SpaceflightWorld::kDormant);
+          if (SpaceflightWorld::storeInSphere(this, from, sphere, isActive())) {
+            // It has left the flight: the rest of this step's messages (a
+            // wake-up, a removal) would put back or delete what the sphere
+            // now holds.
+            return true;
+          }
         }
         break;
       }

@@ -16,6 +16,10 @@
 // - An object leaves the world by answering false from alter or
 //   inactiveAlter: it first takes itself out of the world's bookkeeping
 //   (AI queue, registry counts, lists), and the world list deletes it.
+// - An object is in one place at a time: a world list or its sphere. A
+//   dormant object that message 58 stores in its sphere (also one that a
+//   wake-up of the same step had put back in its own list) handles no
+//   further messages in that step.
 // - Dying: a destroyed object keeps flying for 0 s without a control, else
 //   0.2 s + 0.01 s x k (k random 0 to 180); damage no longer kills it.
 // - Chunk SPAC (save, load): the hit points truncated and clamped to -1 ..

@@ -5,6 +5,7 @@
 #include "engine/engine/Reporters.h"
 #include "game/frontend/TexturePage.h"
 #include "game/frontend/MenuTestPage.h"
+#include "game/frontend/EffectsPage.h"
 #include "game/frontend/ScenePage.h"
 #include "game/frontend/MoviePage.h"
 #include "game/frontend/SoundTestPage.h"
@@ -19,6 +20,7 @@ constexpr Page kPages[] = {
     {"menus", MenuTestPage::open},
     {"sound", SoundTestPage::open},
     {"scene", ScenePage::open},
+    {"effects", EffectsPage::open},
     {"movie", MoviePage::open},
     {nullptr, nullptr},
 };

@@ -2,6 +2,7 @@
 
 #include "engine/engine/Iff.h"
 #include "engine/engine/Reporters.h"
+#include "game/mission/CMasterCodeBlock.h"
 #include "game/mission/ScriptResolver.h"
 
 namespace {
@@ -24,6 +25,7 @@ void CCodeBlock::setStart(uint32_t* functionImage) {
   codeSize = image[kImageHeadWords + argumentCount];
   code = image + kImageHeadWords + argumentCount + 1;
   codeWords = codeSize / 4;
+  decoded = CMasterCodeBlock::decodedCode(code);
   if (codeSize == 0) {
     const char* text = ScriptResolver::nameOf(name);
     Fatal("DB : CCodeBlock::setStart - Function %x (%s) has size 0!", name, text ? text : "(null)");

@@ -6,13 +6,17 @@
 // is the number of parameter bytes, then its parameter words.
 //
 // A block points into the code of a CMasterCodeBlock, which checked every
-// image it hands out, and must not outlive it. Every fetch checks that the
-// whole instruction (word and parameters) lies inside the function, so the
-// command handlers read their parameters without further checks; a fetch
-// that would run past the end is a fatal report. Main thread only.
+// image it hands out, and must not outlive it. Every fetch with next checks
+// that the whole instruction (word and parameters) lies inside the function,
+// so the command handlers read their parameters without further checks; a
+// fetch that would run past the end is a fatal report. The machine itself
+// runs the function's decoded code (getOps), where the master block made
+// that check once for every word. Main thread only.
 #pragma once
 
 #include <cstdint>
+
+#include "game/mission/ScriptOps.h"
 
 class Iff;
 
@@ -63,6 +67,9 @@ class CCodeBlock {
   uint32_t getCodeSize() const { return codeSize; }
   uint32_t getCodeWords() const { return codeWords; }
   uint32_t* getCode() const { return code; }
+  // The decoded code (ScriptOps); empty when the image is not one a checked
+  // CMasterCodeBlock holds.
+  const ScriptCode& getDecoded() const { return decoded; }
   uint32_t getReserved() const { return reserved; }
   uint32_t getArgumentWord(int32_t i) const { return argumentWords[i]; }
   bool isBound() const { return codeSize != 0; }
@@ -89,6 +96,7 @@ class CCodeBlock {
   uint32_t name = 0;
   uint32_t* image = nullptr;
   uint32_t* code = nullptr;
+  ScriptCode decoded;
   uint32_t codeSize = 0;
   uint32_t codeWords = 0;
   uint32_t reserved = 0;

@@ -6,6 +6,15 @@
 #include "game/mission/CFixupList.h"
 #include "game/mission/ScriptWords.h"
 
+namespace {
+
+// Every decoded block, newest first. A program binds a function once per
+// start or call, and a game holds a handful of blocks (the series, the
+// mission, the rooms), so a list is all the lookup needs.
+constinit CMasterCodeBlock* decodedBlocks = nullptr;
+
+}  // namespace
+
 CMasterCodeBlock::CMasterCodeBlock(const void* bytes, int32_t byteCount) {
   if (byteCount <= 0) {
     Fatal("PB: CMasterCodeBlock::CMasterCodeBlock - block_size is 0");
@@ -35,10 +44,67 @@ CMasterCodeBlock::CMasterCodeBlock(const void* bytes, int32_t byteCount) {
     scan(block);
     offset += length;
   }
+  if (!decode()) return;
   fixedUp = 1;
+  nextDecoded = decodedBlocks;
+  decodedBlocks = this;
 }
 
-CMasterCodeBlock::~CMasterCodeBlock() { MemoryManager::free(code); }
+CMasterCodeBlock::~CMasterCodeBlock() {
+  for (CMasterCodeBlock** link = &decodedBlocks; *link != nullptr; link = &(*link)->nextDecoded) {
+    if (*link == this) {
+      *link = nextDecoded;
+      break;
+    }
+  }
+  MemoryManager::free(ops);
+  MemoryManager::free(opIndex);
+  MemoryManager::free(code);
+}
+
+bool CMasterCodeBlock::decode() {
+  const size_t indexBytes = (size_t(words) + 1) * sizeof(uint32_t);
+  opIndex = static_cast<uint32_t*>(MemoryManager::alloc(indexBytes, MM_HERE));
+  if (opIndex == nullptr) {
+    Fatal("PB: CMasterCodeBlock::CMasterCodeBlock - out of memory (%d bytes)", int(indexBytes));
+    return false;
+  }
+  // The head words of the functions are never executed: their index says
+  // nothing. Laid out first to count the records, then decoded.
+  for (uint32_t i = 0; i <= words; ++i) opIndex[i] = 0;
+  uint32_t records = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    uint32_t next = 0;
+    uint32_t offset = 0;
+    while (offset < words) {
+      const uint32_t arguments = code[offset + 2];
+      const uint32_t head = CCodeBlock::kImageHeadWords + arguments + 1;
+      const uint32_t codeWords = code[offset + head - 1] / 4;
+      next += ScriptOps::decodeFunction(code + offset + head, codeWords, arguments, opIndex + offset + head, ops, next);
+      offset += head + codeWords;
+    }
+    if (pass == 1) break;
+    records = next;
+    const size_t bytes = size_t(records) * sizeof(ScriptOp);
+    ops = static_cast<ScriptOp*>(MemoryManager::alloc(bytes, MM_HERE));
+    if (ops == nullptr) {
+      Fatal("PB: CMasterCodeBlock::CMasterCodeBlock - out of memory (%d bytes)", int(bytes));
+      return false;
+    }
+  }
+  return true;
+}
+
+ScriptCode CMasterCodeBlock::decodedCode(const uint32_t* functionCode) {
+  const auto at = reinterpret_cast<uintptr_t>(functionCode);
+  for (const CMasterCodeBlock* block = decodedBlocks; block != nullptr; block = block->nextDecoded) {
+    const auto first = reinterpret_cast<uintptr_t>(block->code);
+    if (at >= first && at <= first + uintptr_t(block->words) * sizeof(uint32_t)) {
+      return ScriptCode{block->ops, block->opIndex + (at - first) / sizeof(uint32_t)};
+    }
+  }
+  return ScriptCode{};
+}
 
 uint32_t CMasterCodeBlock::checkImage(uint32_t offset) const {
   const uint32_t left = words - offset;

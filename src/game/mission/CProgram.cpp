@@ -12,6 +12,7 @@
 #include "engine/ui/String.h"
 #include "game/frontend/CPlaqueManager.h"
 #include "game/mission/MissionClock.h"
+#include "game/mission/ScriptOps.h"
 #include "game/mission/ScriptResolver.h"
 #include "game/mission/ScriptWords.h"
 
@@ -268,234 +269,521 @@ bool CProgram::skipNextBlock(CCodeBlock* block) {
   }
 }
 
+// The operand accessors are inlined into every handler (the interpreter loop
+// is too large for the compiler to choose that itself); their rare paths
+// stay out of the way.
+#if defined(__GNUC__) || defined(__clang__)
+#define SCRIPT_HOT inline __attribute__((always_inline))
+#define SCRIPT_COLD __attribute__((noinline, cold))
+#else
+#define SCRIPT_HOT inline
+#define SCRIPT_COLD
+#endif
+// The dispatch: with GCC and clang each command ends in a jump of its own
+// through a table of label addresses (the branch predictor then learns each
+// command's successor); elsewhere, and with GAME_SCRIPT_SWITCH_DISPATCH, the
+// same handlers are the cases of one switch.
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(GAME_SCRIPT_SWITCH_DISPATCH)
+#define SCRIPT_THREADED_DISPATCH 1
+#define SCRIPT_OP(name)    \
+  case ScriptOps::k##name: \
+    op##name:
+#define SCRIPT_DISPATCH() goto* kLabels[ip->code]
+#else
+#define SCRIPT_THREADED_DISPATCH 0
+#define SCRIPT_OP(name) case ScriptOps::k##name:
+#define SCRIPT_DISPATCH() goto dispatch
+#endif
+// The loop guard counts every fetch, the one that finds the end included.
+#define SCRIPT_COUNT() \
+  if (commands++ > kCommandGuard) goto guard
+// A fetch: the guard, then the next record, which the master block laid
+// out right after this one (the function's end, or a link, included).
+#define SCRIPT_NEXT()  \
+  do {                 \
+    SCRIPT_COUNT();    \
+    ++ip;              \
+    SCRIPT_DISPATCH(); \
+  } while (0)
+// The value of a decoded operand of the current instruction, and a write to
+// its first.
+#define SCRIPT_READ(slot) readSlot(slot, view, block, ip)
+#define SCRIPT_WRITE(value) writeSlot(ip->a, view, block, ip, value)
+// Before anything else may look at the program: pc on the current
+// instruction and the counter stored.
+#define SCRIPT_SYNC()   \
+  do {                  \
+    block->pc = ip->pc; \
+    counter = commands; \
+  } while (0)
+
+struct CProgram::OperandView {
+  int32_t* scratch;
+  int32_t* stack;
+  int32_t bp;
+  int32_t count;
+};
+
+SCRIPT_HOT CProgram::OperandView CProgram::operandView() {
+  return OperandView{scratch, argstack.entries(), bp, argstack.getCount()};
+}
+
+SCRIPT_HOT int32_t CProgram::readSlot(int32_t slot, const OperandView& view, const CCodeBlock* block,
+                                      const ScriptOp* ip) {
+  using namespace ScriptOps;
+  const SlotKind kind = slotKind(slot);
+  if (kind == kFrameSlot) [[likely]] {
+    const int32_t index = view.bp + slotOffset(slot);
+    if (uint32_t(index) < uint32_t(view.count)) [[likely]] return view.stack[index];
+  } else if (kind == kScratchSlot) [[likely]] {
+    return view.scratch[slotOffset(slot)];
+  } else if (kind == kResultSlot) {
+    return result;
+  } else if (kind == kConditionSlot) {
+    return condition;
+  }
+  return readSlotSlowly(slot, block, ip);
+}
+
+SCRIPT_HOT void CProgram::writeSlot(int32_t slot, const OperandView& view, const CCodeBlock* block, const ScriptOp* ip,
+                                    int32_t value) {
+  using namespace ScriptOps;
+  const SlotKind kind = slotKind(slot);
+  if (kind == kFrameSlot) [[likely]] {
+    const int32_t index = view.bp + slotOffset(slot);
+    if (uint32_t(index) < uint32_t(view.count)) [[likely]] {
+      view.stack[index] = value;
+      return;
+    }
+  } else if (kind == kScratchSlot) [[likely]] {
+    view.scratch[slotOffset(slot)] = value;
+    return;
+  } else if (kind == kResultSlot) {
+    result = value;
+    return;
+  } else if (kind == kConditionSlot) {
+    condition = value;
+    return;
+  }
+  writeSlotSlowly(slot, block, ip, value);
+}
+
+SCRIPT_COLD int32_t CProgram::readSlotSlowly(int32_t slot, const CCodeBlock* block, const ScriptOp* ip) {
+  using namespace ScriptOps;
+  // Off the live stack: the stack's own report of that index.
+  if (slotKind(slot) == kFrameSlot) return argstack.getValue(bp + slotOffset(slot));
+  return getInt32FlagValueFromCrc(ScriptOperand(block->getCode()[ip->pc + uint32_t(slotOffset(slot))]));
+}
+
+SCRIPT_COLD void CProgram::writeSlotSlowly(int32_t slot, const CCodeBlock* block, const ScriptOp* ip, int32_t value) {
+  using namespace ScriptOps;
+  if (slotKind(slot) == kFrameSlot) {
+    argstack.setValue(bp + slotOffset(slot), value);
+    return;
+  }
+  setInt32FlagValueFromCrc(ScriptOperand(block->getCode()[ip->pc + uint32_t(slotOffset(slot))]), value);
+}
+
+bool CProgram::leaveScopes(CCodeBlock* block, int32_t depth) {
+  if (block->scopeDepth < depth) {
+    Fatal("CProgram::process (CMD__Goto) - Tried to jump into scope! (%s)", printable(getFunctionName()));
+    return false;
+  }
+  while (block->scopeDepth > depth) {
+    if (cmpstack.isEmpty()) {
+      cmpstack.pop();  // the fatal report of an empty stack
+      return false;
+    }
+    condition = cmpstack.pop();
+    --block->scopeDepth;
+  }
+  return true;
+}
+
+const CommandWord* CProgram::guardReport() {
+  Fatal(
+      "CProgram::process (%s) - WARNING! Executed more than 100 mission system \n"
+      "commands! Possible infinite loop detected!\n",
+      printable(getFunctionName()));
+  return fail();
+}
+
+// GCC otherwise merges the handlers' identical fetch-and-dispatch tails
+// into one shared indirect jump, which takes the per-command prediction
+// away again.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-crossjumping")))
+#endif
 const CommandWord* CProgram::process(CCodeBlock* block) {
-  using namespace ScriptWords;
-  for (;;) {
-    if (counter++ > kCommandGuard) {
-      Fatal(
-          "CProgram::process (%s) - WARNING! Executed more than 100 mission system \n"
-          "commands! Possible infinite loop detected!\n",
-          printable(getFunctionName()));
+  // The counter lives in a register while the loop runs; it is stored
+  // wherever the loop leaves or calls out (SCRIPT_SYNC).
+  int32_t commands = counter;
+  if (commands++ > kCommandGuard) {
+    counter = commands;
+    return guardReport();
+  }
+  // The first fetch is CCodeBlock::next's, for wherever the block stands
+  // (a saved program may stand anywhere); the rest follow the decoded code.
+  const uint32_t* const code = block->getCode();
+  const uint32_t end = block->getCodeWords();
+  uint32_t pc = block->pc;
+  if (block->firstFetch) {
+    block->firstFetch = 0;
+  } else if (pc < end) {
+    pc += instructionWords(code[pc]);
+  } else {
+    counter = commands;
+    return nullptr;
+  }
+  if (pc >= end) {
+    block->pc = pc;
+    counter = commands;
+    return nullptr;
+  }
+  const ScriptOp* const ops = block->getDecoded().ops;
+  const uint32_t* const records = block->getDecoded().index;
+  if (ops == nullptr) {
+    block->pc = pc;
+    counter = commands;
+    Fatal("CProgram::process - function %x is not in a checked code block\n", block->getName());
+    return fail();
+  }
+  const ScriptOp* ip = ops + records[pc];
+  // Renewed after every command that changes the argstack, bp or the bank.
+  OperandView view = operandView();
+
+#if SCRIPT_THREADED_DISPATCH
+#define SCRIPT_LABEL_ADDRESS(name) &&op##name,
+  static void* const kLabels[] = {SCRIPT_OPS(SCRIPT_LABEL_ADDRESS)};
+#undef SCRIPT_LABEL_ADDRESS
+  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == ScriptOps::kCodeCount, "a handler for every operation");
+  SCRIPT_DISPATCH();
+#else
+dispatch:
+#endif
+  switch (ip->code) {
+    SCRIPT_OP(End) {
+      SCRIPT_SYNC();
+      return nullptr;
+    }
+    SCRIPT_OP(Link) {
+      // Not a fetch: the word after an instruction that a saved program
+      // resumed inside of.
+      ip = ops + ip->a;
+      SCRIPT_DISPATCH();
+    }
+    SCRIPT_OP(RunsPast) {
+      SCRIPT_SYNC();
+      Fatal("DB : CCodeBlock::next - instruction %x of function %x runs past the end of its code", code[ip->pc],
+            block->getName());
+      block->pc = end;
+      return nullptr;
+    }
+    SCRIPT_OP(Owner) {
+      SCRIPT_SYNC();
+      return code + ip->pc;
+    }
+    SCRIPT_OP(AssignFF) {
+      SCRIPT_WRITE(SCRIPT_READ(ip->b));
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(AssignFi) {
+      SCRIPT_WRITE(ip->b);
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(AddFFF) {
+      const int32_t b = SCRIPT_READ(ip->b);
+      SCRIPT_WRITE(wrapAdd(b, SCRIPT_READ(ip->c)));
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(AddFFi) {
+      SCRIPT_WRITE(wrapAdd(SCRIPT_READ(ip->b), ip->c));
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(SubFFF) {
+      const int32_t b = SCRIPT_READ(ip->b);
+      SCRIPT_WRITE(wrapSub(b, SCRIPT_READ(ip->c)));
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(SubFFi) {
+      SCRIPT_WRITE(wrapSub(SCRIPT_READ(ip->b), ip->c));
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(SubFiF) {
+      SCRIPT_WRITE(wrapSub(ip->b, SCRIPT_READ(ip->c)));
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(MulFFF) {
+      const int32_t b = SCRIPT_READ(ip->b);
+      SCRIPT_WRITE(wrapMul(b, SCRIPT_READ(ip->c)));
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(MulFFi) {
+      SCRIPT_WRITE(wrapMul(SCRIPT_READ(ip->b), ip->c));
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(DivFFF) {
+      const int32_t b = SCRIPT_READ(ip->b);
+      const int32_t c = SCRIPT_READ(ip->c);
+      if (c == 0) {
+        SCRIPT_SYNC();
+        Fatal("CProgram::process - CMD__Div_FFF : denominator is 0!\n");
+        return fail();
+      }
+      SCRIPT_WRITE(wrapDiv(b, c));
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(DivFFi) {
+      if (ip->c == 0) {
+        SCRIPT_SYNC();
+        Fatal("CProgram::process - CMD__Div_FFi : denominator is 0!\n");
+        return fail();
+      }
+      SCRIPT_WRITE(wrapDiv(SCRIPT_READ(ip->b), ip->c));
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(AndFFF) {
+      const int32_t b = SCRIPT_READ(ip->b);
+      SCRIPT_WRITE(b & SCRIPT_READ(ip->c));
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(AndFFi) {
+      SCRIPT_WRITE(SCRIPT_READ(ip->b) & ip->c);
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(OrFFF) {
+      const int32_t b = SCRIPT_READ(ip->b);
+      SCRIPT_WRITE(b | SCRIPT_READ(ip->c));
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(OrFFi) {
+      SCRIPT_WRITE(SCRIPT_READ(ip->b) | ip->c);
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(XorFFF) {
+      const int32_t b = SCRIPT_READ(ip->b);
+      SCRIPT_WRITE(b ^ SCRIPT_READ(ip->c));
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(XorFFi) {
+      SCRIPT_WRITE(SCRIPT_READ(ip->b) ^ ip->c);
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(AndLogFFF) {
+      const int32_t b = SCRIPT_READ(ip->b);
+      const int32_t c = SCRIPT_READ(ip->c);
+      SCRIPT_WRITE(b != 0 && c != 0 ? 1 : 0);
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(AndLogFFi) {
+      SCRIPT_WRITE(SCRIPT_READ(ip->b) != 0 && ip->c != 0 ? 1 : 0);
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(OrLogFFF) {
+      const int32_t b = SCRIPT_READ(ip->b);
+      const int32_t c = SCRIPT_READ(ip->c);
+      SCRIPT_WRITE(b == 0 && c == 0 ? 0 : 1);
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(OrLogFFi) {
+      SCRIPT_WRITE(SCRIPT_READ(ip->b) == 0 && ip->c == 0 ? 0 : 1);
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(CompareFii) {
+      condition = performCompare(SCRIPT_READ(ip->a), ip->b, ip->c);
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(CompareFiF) {
+      const int32_t x = SCRIPT_READ(ip->a);
+      condition = performCompare(x, ip->b, SCRIPT_READ(ip->c));
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(IfF) {
+      condition = SCRIPT_READ(ip->a) != 0 ? 1 : 0;
+      if (condition == 0) {
+        SCRIPT_SYNC();
+        if (!skipNextBlock(block)) return fail();
+        ip = ops + records[block->pc];  // on the closing brace, which the skip fetched
+      }
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(Else) {
+      if (condition != 0) {
+        SCRIPT_SYNC();
+        if (!skipNextBlock(block)) return fail();
+        ip = ops + records[block->pc];
+      }
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(BeginBlock) {
+      cmpstack.push(condition);
+      ++block->scopeDepth;
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(EndBlock) {
+      condition = cmpstack.pop();
+      --block->scopeDepth;
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(Label) { SCRIPT_NEXT(); }
+    SCRIPT_OP(Goto) {
+      if (block->scopeDepth != ip->b) {
+        SCRIPT_SYNC();
+        if (!leaveScopes(block, ip->b)) return fail();
+      }
+      // The label counts as fetched; execution goes on after it.
+      const ScriptOp* const after = ops + ip->c;
+      ip = ops + ip->a;
+      SCRIPT_COUNT();
+      ip = after;
+      SCRIPT_DISPATCH();
+    }
+    SCRIPT_OP(GotoPastEnd) {
+      // A label whose parameters run past the end: the fetch after it finds
+      // the end, with pc past it.
+      if (block->scopeDepth != ip->b) {
+        SCRIPT_SYNC();
+        if (!leaveScopes(block, ip->b)) return fail();
+      }
+      const uint32_t after = uint32_t(ip->c);
+      ip = ops + ip->a;
+      SCRIPT_COUNT();
+      block->pc = after;
+      counter = commands;
+      return nullptr;
+    }
+    SCRIPT_OP(GotoOutside) {
+      SCRIPT_SYNC();
+      Fatal("CProgram::process (CMD__Goto) - jump target %u outside the function (%s)", uint32_t(ip->a),
+            printable(getFunctionName()));
       return fail();
     }
-    const uint32_t* at = block->next();
-    if (at == nullptr) return nullptr;
-    const auto v = [this, at](int i) { return getInt32FlagValueFromCrc(ScriptOperand(at[i])); };
-    const auto set = [this, at](int32_t value) { setInt32FlagValueFromCrc(ScriptOperand(at[1]), value); };
-    const auto imm = [at](int i) { return int32_t(at[i]); };
-    switch (*at) {
-      case kAssignFF:
-        set(v(2));
-        break;
-      case kAssignFi:
-        set(imm(2));
-        break;
-      case kAddFFF:
-        set(wrapAdd(v(2), v(3)));
-        break;
-      case kAddFFi:
-        set(wrapAdd(v(2), imm(3)));
-        break;
-      case kSubFFF:
-        set(wrapSub(v(2), v(3)));
-        break;
-      case kSubFFi:
-        set(wrapSub(v(2), imm(3)));
-        break;
-      case kSubFiF:
-        set(wrapSub(imm(2), v(3)));
-        break;
-      case kMulFFF:
-        set(wrapMul(v(2), v(3)));
-        break;
-      case kMulFFi:
-        set(wrapMul(v(2), imm(3)));
-        break;
-      case kDivFFF: {
-        const int32_t b = v(2);
-        const int32_t c = v(3);
-        if (c == 0) {
-          Fatal("CProgram::process - CMD__Div_FFF : denominator is 0!\n");
-          return fail();
-        }
-        set(wrapDiv(b, c));
-        break;
-      }
-      case kDivFFi:
-        if (imm(3) == 0) {
-          Fatal("CProgram::process - CMD__Div_FFi : denominator is 0!\n");
-          return fail();
-        }
-        set(wrapDiv(v(2), imm(3)));
-        break;
-      case kAndFFF:
-        set(v(2) & v(3));
-        break;
-      case kAndFFi:
-        set(v(2) & imm(3));
-        break;
-      case kOrFFF:
-        set(v(2) | v(3));
-        break;
-      case kOrFFi:
-        set(v(2) | imm(3));
-        break;
-      case kXorFFF:
-        set(v(2) ^ v(3));
-        break;
-      case kXorFFi:
-        set(v(2) ^ imm(3));
-        break;
-      case kAndLogFFF: {
-        const int32_t b = v(2);
-        const int32_t c = v(3);
-        set(b != 0 && c != 0 ? 1 : 0);
-        break;
-      }
-      case kAndLogFFi:
-        set(v(2) != 0 && imm(3) != 0 ? 1 : 0);
-        break;
-      case kOrLogFFF: {
-        const int32_t b = v(2);
-        const int32_t c = v(3);
-        set(b == 0 && c == 0 ? 0 : 1);
-        break;
-      }
-      case kOrLogFFi:
-        set(v(2) == 0 && imm(3) == 0 ? 0 : 1);
-        break;
-      case kCompareFii:
-        condition = performCompare(v(1), imm(2), imm(3));
-        break;
-      case kCompareFiF: {
-        const int32_t x = v(1);
-        condition = performCompare(x, imm(2), v(3));
-        break;
-      }
-      case kIfF:
-        condition = v(1) != 0 ? 1 : 0;
-        if (condition == 0 && !skipNextBlock(block)) return fail();
-        break;
-      case kElse:
-        if (condition != 0 && !skipNextBlock(block)) return fail();
-        break;
-      case kBeginBlock:
-        cmpstack.push(condition);
-        ++block->scopeDepth;
-        break;
-      case kEndBlock:
-        condition = cmpstack.pop();
-        --block->scopeDepth;
-        break;
-      case kLabel:
-        break;
-      case kGoto: {
-        const uint32_t target = at[1];
-        if (target >= block->getCodeWords() - 1 || block->getCodeWords() == 0) {
-          Fatal("CProgram::process (CMD__Goto) - jump target %u outside the function (%s)", target,
-                printable(getFunctionName()));
-          return fail();
-        }
-        const int32_t labelDepth = int32_t(block->getCode()[target + 1]);
-        if (block->scopeDepth < labelDepth) {
-          Fatal("CProgram::process (CMD__Goto) - Tried to jump into scope! (%s)", printable(getFunctionName()));
-          return fail();
-        }
-        while (block->scopeDepth > labelDepth) {
-          if (cmpstack.isEmpty()) {
-            cmpstack.pop();  // the fatal report of an empty stack
-            return fail();
-          }
-          condition = cmpstack.pop();
-          --block->scopeDepth;
-        }
-        block->jumpTo(target);
-        break;
-      }
-      case kPushF:
-        argstack.push(v(1));
-        break;
-      case kPushi:
-        argstack.push(imm(1));
-        break;
-      case kLocali:
-        if (bp != argstack.getCount()) {
-          Fatal("CProgram::process - bp != sp : argStack corrupted\n");
-          return fail();
-        }
-        argstack.setSp(wrapAdd(argstack.getCount(), imm(1)));
-        break;
-      case kCallii: {
-        if (nestedCalls() >= kMaxCallDepth) {
-          // Counted per chain, so a handler or an event on top of a deep
-          // chain does not take calls away from it.
-          Fatal("CProgram::process (%s) - CMD__Call_ii : calls nested %d deep; a chain may nest at most %d\n",
-                printable(getFunctionName()), nestedCalls() + 1, kMaxCallDepth);
-          return fail();
-        }
-        uint32_t* image = ScriptResolver::findFunction(at[1], kCallText, kCallText);
-        if (image == nullptr) return fail();
-        pushFrame();
-        if (failed) return nullptr;
-        auto* callee = new (MM_HERE) CCodeBlock(true);
-        callee->setStart(image);
-        bp = argstack.getCount();
-        currentBlock = callee;
-        if (const CommandWord* word = process(callee)) return word;
-        if (failed) return nullptr;
-        popFrame();
-        if (failed) return nullptr;
-        break;
-      }
-      case kReturn:
-        block->finish();
-        break;
-      case kReturnF:
-        result = v(1);
-        block->finish();
-        break;
-      case kSysRandom:
-        // (r * v) / 32767 in 32-bit arithmetic: 0 to v inclusive.
-        result = wrapMul(randomNumber(), v(1)) / kRandomMax;
-        break;
-      case kSysTimerSet:
-        timerDuration = float(v(1));
-        timerStart = MissionClock::now();
-        break;
-      case kSysTimerGet:
-        result = timerSecondsLeft();
-        break;
-      case kSysTimerZero:
-        result = timerSecondsLeft() == 0 ? 1 : 0;
-        break;
-      case kSysClock:
-        result = flightClock != nullptr ? floatToInt(flightClock()) : 0;
-        break;
-      case kSysMessage: {
-        char text[16];
-        std::snprintf(text, sizeof(text), "%d", v(1));
-        CPlaqueManager::addMessage("Message", String(text), kMessageSeconds);
-        break;
-      }
-      case kSysPlaySFX: {
-        const int32_t sample = v(1);
-        if (soundEffectPlayer != nullptr) soundEffectPlayer(sample, kSoundEffectFileType);
-        break;
-      }
-      case kSysPlaySFXObj:
-        Fatal("SYS_PlaySFXObj not supported. Tell qelvaro to fix it.");
-        return fail();
-      case kSysFatal: {
-        const int32_t code = v(1);
-        Fatal("CProgram::process (%s) - SYS_Fatal (%d) executed\n", printable(getFunctionName()), code);
-        return fail();
-      }
-      default:
-        return at;
+    SCRIPT_OP(PushF) {
+      argstack.push(SCRIPT_READ(ip->a));
+      view = operandView();
+      SCRIPT_NEXT();
     }
-    if (failed) return nullptr;
+    SCRIPT_OP(Pushi) {
+      argstack.push(ip->a);
+      view = operandView();
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(Locali) {
+      if (bp != argstack.getCount()) {
+        SCRIPT_SYNC();
+        Fatal("CProgram::process - bp != sp : argStack corrupted\n");
+        return fail();
+      }
+      argstack.setSp(wrapAdd(argstack.getCount(), ip->a));
+      view = operandView();
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(Callii) {
+      SCRIPT_SYNC();
+      if (nestedCalls() >= kMaxCallDepth) {
+        // Counted per chain, so a handler or an event on top of a deep
+        // chain does not take calls away from it.
+        Fatal("CProgram::process (%s) - CMD__Call_ii : calls nested %d deep; a chain may nest at most %d\n",
+              printable(getFunctionName()), nestedCalls() + 1, kMaxCallDepth);
+        return fail();
+      }
+      uint32_t* image = ScriptResolver::findFunction(uint32_t(ip->a), kCallText, kCallText);
+      if (image == nullptr) return fail();
+      pushFrame();
+      if (failed) return nullptr;
+      auto* callee = new (MM_HERE) CCodeBlock(true);
+      callee->setStart(image);
+      bp = argstack.getCount();
+      currentBlock = callee;
+      if (const CommandWord* word = process(callee)) return word;
+      if (failed) return nullptr;
+      popFrame();
+      if (failed) return nullptr;
+      // The callee's fetches count in this run (or, for a program that
+      // gives each level a budget of its own, whatever it left).
+      commands = counter;
+      view = operandView();
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(Return) {
+      ip = ops + records[end];
+      SCRIPT_COUNT();
+      SCRIPT_DISPATCH();
+    }
+    SCRIPT_OP(ReturnF) {
+      result = SCRIPT_READ(ip->a);
+      ip = ops + records[end];
+      SCRIPT_COUNT();
+      SCRIPT_DISPATCH();
+    }
+    SCRIPT_OP(SysRandom) {
+      // (r * v) / 32767 in 32-bit arithmetic: 0 to v inclusive.
+      result = wrapMul(randomNumber(), SCRIPT_READ(ip->a)) / kRandomMax;
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(SysTimerSet) {
+      timerDuration = float(SCRIPT_READ(ip->a));
+      timerStart = MissionClock::now();
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(SysTimerGet) {
+      result = timerSecondsLeft();
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(SysTimerZero) {
+      result = timerSecondsLeft() == 0 ? 1 : 0;
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(SysClock) {
+      result = flightClock != nullptr ? floatToInt(flightClock()) : 0;
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(SysMessage) {
+      char text[16];
+      std::snprintf(text, sizeof(text), "%d", SCRIPT_READ(ip->a));
+      CPlaqueManager::addMessage("Message", String(text), kMessageSeconds);
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(SysPlaySFX) {
+      const int32_t sample = SCRIPT_READ(ip->a);
+      if (soundEffectPlayer != nullptr) soundEffectPlayer(sample, kSoundEffectFileType);
+      SCRIPT_NEXT();
+    }
+    SCRIPT_OP(SysPlaySFXObj) {
+      SCRIPT_SYNC();
+      Fatal("SYS_PlaySFXObj not supported. Tell qelvaro to fix it.");
+      return fail();
+    }
+    SCRIPT_OP(SysFatal) {
+      const int32_t value = SCRIPT_READ(ip->a);
+      SCRIPT_SYNC();
+      Fatal("CProgram::process (%s) - SYS_Fatal (%d) executed\n", printable(getFunctionName()), value);
+      return fail();
+    }
+    default:
+      break;
   }
+  // Every operation has its handler above; an unknown one would be a
+  // decoding fault.
+  SCRIPT_SYNC();
+  Fatal("CProgram::process - operation %u has no handler\n", unsigned(ip->code));
+  return fail();
+
+guard:
+  SCRIPT_SYNC();
+  return guardReport();
 }
+
+#undef SCRIPT_SYNC
+#undef SCRIPT_READ
+#undef SCRIPT_WRITE
+#undef SCRIPT_HOT
+#undef SCRIPT_COLD
+#undef SCRIPT_NEXT
+#undef SCRIPT_COUNT
+#undef SCRIPT_DISPATCH
+#undef SCRIPT_OP
+#undef SCRIPT_THREADED_DISPATCH
 
 CProgram::FrameKind CProgram::frameKind(const CCodeBlock* block, uint32_t& index) const {
   index = 0;

@@ -24,8 +24,11 @@
 //
 // Code is untrusted: every stack access, operand and jump is checked, and
 // broken code ends in a fatal report; should the report return (the
-// fuzzer), the program stops and run answers null until it is reset. Main
-// thread only.
+// fuzzer), the program stops and run answers null until it is reset. What
+// the code alone decides (an instruction's length and command, where its
+// operands live, a jump's landing) was checked and decoded once when its
+// CMasterCodeBlock loaded (ScriptOps); a command checks only what depends on
+// the program's state. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +37,7 @@
 #include "game/mission/TStack.h"
 
 class Iff;
+struct ScriptOp;
 
 class CProgram {
  public:
@@ -166,4 +170,23 @@ class CProgram {
   float timerStart = 0.0f;
   float timerDuration = 0.0f;
   uint8_t failed = 0;
+
+ private:
+  // What the operands of the running function reach (the scratch bank, the
+  // argstack and bp), held by process while no command changes them.
+  struct OperandView;
+  OperandView operandView();
+  // A decoded operand (ScriptOps slot) of the instruction at ip of block:
+  // read and written at once where the slot says, and through
+  // getInt32FlagValueFromCrc and setInt32FlagValueFromCrc, with their
+  // reports, where the operand is a flag, illegal, or off the live stack.
+  int32_t readSlot(int32_t slot, const OperandView& view, const CCodeBlock* block, const ScriptOp* ip);
+  void writeSlot(int32_t slot, const OperandView& view, const CCodeBlock* block, const ScriptOp* ip, int32_t value);
+  int32_t readSlotSlowly(int32_t slot, const CCodeBlock* block, const ScriptOp* ip);
+  void writeSlotSlowly(int32_t slot, const CCodeBlock* block, const ScriptOp* ip, int32_t value);
+  // A jump's way out of the brace blocks down to a label's depth, as the
+  // skipped closing braces would have done; false after a fatal report.
+  bool leaveScopes(CCodeBlock* block, int32_t depth);
+  // The loop guard's fatal report, and the stop.
+  const CommandWord* guardReport();
 };

@@ -92,6 +92,12 @@ class TStack {
     data[index] = value;
   }
 
+  // The index lies among the live entries: entries()[index] is then what
+  // getValue and setValue reach, without their reports (the script
+  // machine's fast path checks with this and falls back to them).
+  bool holds(int32_t index) const { return uint32_t(index) < uint32_t(count); }
+  T* entries() { return data; }
+
   void clear() { count = 0; }
   int32_t getCount() const { return count; }
   int32_t getCapacity() const { return capacity; }

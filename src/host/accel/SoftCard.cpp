@@ -9,7 +9,6 @@
 
 #include "host/Display.h"
 #include "host/FloatingPoint.h"
-#include "host/accel/SpanAvx2.h"
 
 namespace host {
 
@@ -19,12 +18,16 @@ constexpr int32_t kMaxSide = 4096;
 constexpr uint32_t kMinTextureMemory = 8;
 constexpr uint32_t kMaxTextureMemory = 256u << 20;
 // Vertices farther off the screen than this are refused: it keeps the
-// edge arithmetic within 64 bits and a line's walk short.
+// edge arithmetic within 64 bits (and a block's edge offsets within 32) and
+// a line's walk short.
 constexpr float kGuardBand = 32768.0f;
 constexpr int32_t kSubpixels = 16;
 constexpr int32_t kHalfPixel = kSubpixels / 2;
-constexpr double kColourLimit = 255.0;
-constexpr double kFixedOne = 65536.0;
+// Pixels after the last one of each buffer: the AVX2 loops read and write a
+// block's rows whole, even where the last row hangs over the buffer's end.
+constexpr size_t kBufferSlack = accel::kBlockSide;
+// The most blocks handed to the loop at once.
+constexpr size_t kBlockBatch = 256;
 
 // The card's arithmetic runs in the default floating-point environment
 // (round to nearest, no traps), set only when the caller's differs.
@@ -45,44 +48,6 @@ int64_t floorDiv(int64_t numerator, int64_t denominator) {  // denominator > 0
 
 int64_t ceilDiv(int64_t numerator, int64_t denominator) { return -floorDiv(-numerator, denominator); }
 
-// The first pixel whose centre lies at or right of an edge on each row:
-// ceil((x of the edge at the row's centre - 1/2 pixel) / 1 pixel), walked
-// exactly in integers so that two triangles sharing the edge agree on it.
-class EdgeWalker {
- public:
-  EdgeWalker(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t row) {
-    const int64_t dy = yb - ya;
-    denominator_ = kSubpixels * dy;
-    const int64_t centre = static_cast<int64_t>(kSubpixels) * row + kHalfPixel;
-    const int64_t numerator =
-        static_cast<int64_t>(xa - kHalfPixel) * dy + (centre - ya) * static_cast<int64_t>(xb - xa);
-    const int64_t shifted = numerator + denominator_ - 1;
-    x_ = floorDiv(shifted, denominator_);
-    remainder_ = shifted - x_ * denominator_;
-    const int64_t step = static_cast<int64_t>(kSubpixels) * (xb - xa);
-    stepX_ = floorDiv(step, denominator_);
-    stepRemainder_ = step - stepX_ * denominator_;
-  }
-
-  int64_t x() const { return x_; }
-
-  void nextRow() {
-    x_ += stepX_;
-    remainder_ += stepRemainder_;
-    if (remainder_ >= denominator_) {
-      remainder_ -= denominator_;
-      ++x_;
-    }
-  }
-
- private:
-  int64_t denominator_ = 1;
-  int64_t x_ = 0;
-  int64_t remainder_ = 0;
-  int64_t stepX_ = 0;
-  int64_t stepRemainder_ = 0;
-};
-
 bool snap(const CardVertex& vertex, int32_t& x, int32_t& y) {
   if (!(std::fabs(vertex.x) <= kGuardBand) || !(std::fabs(vertex.y) <= kGuardBand)) return false;
   x = static_cast<int32_t>(std::nearbyint(vertex.x * static_cast<float>(kSubpixels)));
@@ -90,21 +55,78 @@ bool snap(const CardVertex& vertex, int32_t& x, int32_t& y) {
   return true;
 }
 
-double clampColour(double value) { return value > 0.0 ? (value < kColourLimit ? value : kColourLimit) : 0.0; }
+accel::Isa chooseLoops(SoftCard::Loops loops) {
+  using accel::Isa;
+  switch (loops) {
+    case SoftCard::Loops::Portable: return Isa::Portable;
+    case SoftCard::Loops::Avx2: return accel::isaAvailable(Isa::Avx2) ? Isa::Avx2 : Isa::Portable;
+    case SoftCard::Loops::Avx512: return accel::isaAvailable(Isa::Avx512) ? Isa::Avx512 : Isa::Portable;
+    case SoftCard::Loops::Fastest: break;
+  }
+  if (accel::isaAvailable(Isa::Avx512)) return Isa::Avx512;
+  return accel::isaAvailable(Isa::Avx2) ? Isa::Avx2 : Isa::Portable;
+}
 
-int32_t toFixedColour(double value) { return static_cast<int32_t>(clampColour(value) * kFixedOne); }
+// One edge of a triangle as a function over the pixel centres that is >= 0
+// exactly where a centre belongs to the triangle on this edge's side:
+// inside, or on the edge when it is a left or top one (top-left rule).
+// Integer arithmetic on the 1/16 grid, so triangles sharing the edge agree.
+struct Edge {
+  int64_t stepX = 0, stepY = 0;  // the change from one pixel to the next
+  int64_t atOrigin = 0;          // at the centre of the first block's first pixel
+  int64_t lowest = 0, highest = 0;  // the least and most a block adds to its first pixel's value
+  int32_t lane[accel::kBlockPixels] = {};  // what each pixel of a block adds
+
+  // Interior on the left of a -> b as seen on the y-down screen, i.e. the
+  // triangle a, b, c runs clockwise.
+  Edge(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t originX, int32_t originY) {
+    const int64_t dx = bx - ax, dy = by - ay;
+    stepX = -dy * kSubpixels;
+    stepY = dx * kSubpixels;
+    const int64_t centreX = static_cast<int64_t>(originX) * kSubpixels + kHalfPixel;
+    const int64_t centreY = static_cast<int64_t>(originY) * kSubpixels + kHalfPixel;
+    // Left edges run upwards; top edges are level and run rightwards.
+    const bool inclusive = dy < 0 || (dy == 0 && dx > 0);
+    atOrigin = dx * (centreY - ay) - dy * (centreX - ax) - (inclusive ? 0 : 1);
+    const int64_t across = (accel::kBlockSide - 1) * stepX, down = (accel::kBlockSide - 1) * stepY;
+    lowest = std::min<int64_t>(0, across) + std::min<int64_t>(0, down);
+    highest = std::max<int64_t>(0, across) + std::max<int64_t>(0, down);
+    // Steps within a block fit 32 bits (|step| < 2^25 inside the guard band).
+    const int32_t x32 = static_cast<int32_t>(stepX), y32 = static_cast<int32_t>(stepY);
+    const int32_t first[accel::kBlockSide] = {0, x32, 2 * x32, 3 * x32};
+    for (int32_t row = 0; row < accel::kBlockSide; ++row) {
+      for (int32_t column = 0; column < accel::kBlockSide; ++column) {
+        lane[row * accel::kBlockSide + column] = first[column] + row * y32;
+      }
+    }
+  }
+
+  // The pixels of a block whose first pixel has the value `value` (the edge
+  // crosses the block, so the value is small) that lie on the inner side.
+  uint32_t inside(int64_t value) const {
+    const int32_t first = static_cast<int32_t>(value);
+    uint32_t bits = 0;
+    for (int32_t i = 0; i < accel::kBlockPixels; ++i) bits |= static_cast<uint32_t>(first + lane[i] >= 0) << i;
+    return bits;
+  }
+};
+
+// The pixels of a block in columns [x0, x1) and rows [y0, y1) relative to it.
+uint32_t windowBits(int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  const uint32_t columns = ((1u << std::clamp(x1, 0, 4)) - 1) & ~((1u << std::clamp(x0, 0, 4)) - 1);
+  uint32_t bits = 0;
+  for (int32_t row = std::max(y0, 0); row < std::min(y1, accel::kBlockSide); ++row) bits |= columns << (4 * row);
+  return bits;
+}
 
 }  // namespace
 
 SoftCard::SoftCard(Display* display, Loops loops)
     : display_(display),
-      wide_(loops == Loops::Fastest && accel::avx2Available()),
-      palette_(256, accel::toLanes(0xFF000000)),
+      isa_(chooseLoops(loops)),
       paletteArgb_(256, 0xFF000000),
-      batch_(wide_ ? 1 : 0),
-      batchColours_(wide_ ? accel::ShadeBatch::kRoom : 0),
-      batchAlive_(wide_ ? accel::ShadeBatch::kRoom : 0) {
-  if (wide_) batchRuns_.reserve(accel::ShadeBatch::kCapacity);  // a run holds at least one pixel
+      planes_(std::make_unique<accel::Planes>()) {
+  blocks_.reserve(kBlockBatch);
 }
 
 bool SoftCard::open(const CardSettings& settings) {
@@ -115,12 +137,13 @@ bool SoftCard::open(const CardSettings& settings) {
   }
   width_ = settings.width;
   height_ = settings.height;
-  // Room after the last pixel and texel for the loops that work in groups.
-  const size_t pixels = static_cast<size_t>(width_) * static_cast<size_t>(height_) + accel::kSpanSlack;
+  const size_t pixels = static_cast<size_t>(width_) * static_cast<size_t>(height_) + kBufferSlack;
   front_.assign(pixels, 0);
   back_.assign(pixels, 0);
-  depth_.assign(pixels, 0.0f);
-  textureMemory_.assign(settings.textureMemoryBytes + accel::kSpanSlack, 0);
+  blocksPerRow_ = (width_ + accel::kBlockSide - 1) / accel::kBlockSide;
+  const int32_t blockRows = (height_ + accel::kBlockSide - 1) / accel::kBlockSide;
+  depth_.assign(static_cast<size_t>(blocksPerRow_) * static_cast<size_t>(blockRows) * accel::kBlockPixels, 0.0f);
+  textureMemory_.assign(settings.textureMemoryBytes, 0);
   textureBytes_ = settings.textureMemoryBytes;
   resetState();
   return true;
@@ -152,14 +175,14 @@ void SoftCard::resetState() {
   textureSet_ = false;
   textureFormat_ = TextureFormat::Palette8;
   textureSize_ = 1;
-  std::fill(palette_.begin(), palette_.end(), accel::toLanes(0xFF000000));
+  textureAddress_ = 0;
+  textureStale_ = true;
+  textures_.clear();
   std::fill(paletteArgb_.begin(), paletteArgb_.end(), 0xFF000000);
   fogTable_.fill(0);
   gamma_ = identityGammaRamp();
   gammaSent_ = false;
   shadeState_ = accel::ShadeState{};
-  shadeState_.palette = palette_.data();
-  shadeState_.paletteArgb = paletteArgb_.data();
   shadeState_.fogTable = fogTable_.data();
   pipelineDirty_ = true;
   lfbLocked_ = false;
@@ -167,10 +190,23 @@ void SoftCard::resetState() {
 }
 
 void SoftCard::clear(uint16_t colour) {
+  if (!isOpen()) return;
   for (int32_t y = clipY0_; y < clipY1_; ++y) {
     const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_);
     if (colourWrites_) std::fill_n(back_.begin() + static_cast<ptrdiff_t>(row + clipX0_), clipX1_ - clipX0_, colour);
-    if (depthWrites_) std::fill_n(depth_.begin() + static_cast<ptrdiff_t>(row + clipX0_), clipX1_ - clipX0_, 0.0f);
+  }
+  if (!depthWrites_) return;
+  if (clipX0_ == 0 && clipY0_ == 0 && clipX1_ == width_ && clipY1_ == height_) {
+    std::fill(depth_.begin(), depth_.end(), 0.0f);
+    return;
+  }
+  // A block row of the window at a time: each block holds up to 4 of its pixels.
+  for (int32_t y = clipY0_; y < clipY1_; ++y) {
+    for (int32_t x = clipX0_; x < clipX1_;) {
+      const int32_t end = std::min(clipX1_, (x | (accel::kBlockSide - 1)) + 1);
+      std::fill_n(depth_.begin() + static_cast<ptrdiff_t>(accel::depthIndex(x, y, blocksPerRow_)), end - x, 0.0f);
+      x = end;
+    }
   }
 }
 
@@ -214,6 +250,8 @@ bool SoftCard::downloadTexture(uint32_t address, TextureFormat format, int32_t s
   }
   const uint32_t texelBytes = format == TextureFormat::Palette8 || format == TextureFormat::Alpha8 ? 1 : 2;
   std::memcpy(textureMemory_.data() + address, texels, static_cast<size_t>(size) * size * texelBytes);
+  textures_.forget(address, bytes);
+  textureStale_ = true;
   return true;
 }
 
@@ -221,10 +259,11 @@ bool SoftCard::setTexture(uint32_t address, TextureFormat format, int32_t size) 
   const uint32_t bytes = textureBytes(format, size);
   const bool fits = bytes != 0 && address <= textureBytes_ && textureBytes_ - address >= bytes;
   changeState(textureSet_, fits);
+  textureStale_ = true;
   if (!fits) return false;
-  changeState(textureFormat_, format);
+  textureFormat_ = format;
   textureSize_ = size;
-  shadeState_.texels = textureMemory_.data() + address;
+  textureAddress_ = address;
   shadeState_.sizeShift = std::countr_zero(static_cast<uint32_t>(size));
   return true;
 }
@@ -232,34 +271,37 @@ bool SoftCard::setTexture(uint32_t address, TextureFormat format, int32_t size) 
 bool SoftCard::setTexturePalette(const uint32_t* entries, int32_t first, int32_t count) {
   if (!entries || first < 0 || count < 0 || first > 256 || count > 256 - first) return false;
   for (int32_t i = 0; i < count; ++i) {
-    paletteArgb_[first + i] = 0xFF000000 | entries[i];
-    palette_[first + i] = accel::toLanes(paletteArgb_[first + i]);
+    const uint32_t entry = 0xFF000000 | entries[i];
+    if (paletteArgb_[first + i] == entry) continue;
+    paletteArgb_[first + i] = entry;
+    if (textureFormat_ == TextureFormat::Palette8) textureStale_ = true;
   }
   return true;
 }
 
-const SoftCard::Pipeline& SoftCard::pipeline() {
+accel::BlockFunction SoftCard::pipeline() {
   if (pipelineDirty_) {
-    pipeline_.shader = accel::selectShader(combine_, textureFormat_, filter_, chromaKey_, fog_);
-    pipeline_.write =
-        accel::selectWriter(depthFunction_, depthWrites_, colourWrites_, blending_, pipeline_.shader.keyed);
-    pipeline_.batch = nullptr;
-    if (wide_) {
-      if (accel::ShadeFunction shade = accel::selectShaderAvx2(combine_, textureFormat_, filter_, chromaKey_, fog_)) {
-        pipeline_.shader.shade = shade;
-        pipeline_.batch = accel::selectBatchShaderAvx2(combine_, textureFormat_, filter_, chromaKey_, fog_);
-      }
-      pipeline_.write =
-          accel::selectWriterAvx2(depthFunction_, depthWrites_, colourWrites_, blending_, pipeline_.shader.keyed);
-    }
-    if (pipeline_.shader.textured && !textureSet_) pipeline_.shader.shade = nullptr;
+    textured_ = combine_ != Combine::Flat;
+    draw_ = accel::selectBlockFunction(isa_, combine_, filter_, depthFunction_ == DepthFunction::LessOrEqual,
+                                       blending_);
+    shadeState_.keyed = textured_ && chromaKey_;
+    shadeState_.fog = fog_;
+    shadeState_.depthWrites = depthWrites_;
+    shadeState_.colourWrites = colourWrites_;
     pipelineDirty_ = false;
   }
-  return pipeline_;
+  if (!textured_) return draw_;
+  if (!textureSet_) return nullptr;
+  if (textureStale_) {
+    shadeState_.texels = textures_.find(textureAddress_, textureFormat_, textureSize_,
+                                        textureMemory_.data() + textureAddress_, paletteArgb_.data());
+    textureStale_ = false;
+  }
+  return draw_;
 }
 
 void SoftCard::drawTriangle(const CardVertex& a, const CardVertex& b, const CardVertex& c) {
-  if (!isOpen() || !pipeline().shader.shade) return;
+  if (!isOpen() || !pipeline()) return;
   CardFloatScope scope;
   Snapped corners[3] = {{0, 0, &a}, {0, 0, &b}, {0, 0, &c}};
   for (Snapped& corner : corners) {
@@ -269,7 +311,7 @@ void SoftCard::drawTriangle(const CardVertex& a, const CardVertex& b, const Card
 }
 
 void SoftCard::drawTriangleFan(const CardVertex* vertices, int32_t count) {
-  if (!vertices || !isOpen() || !pipeline().shader.shade) return;
+  if (!vertices || !isOpen() || !pipeline()) return;
   CardFloatScope scope;
   for (int32_t i = 2; i < count; ++i) {
     Snapped corners[3] = {{0, 0, &vertices[0]}, {0, 0, &vertices[i - 1]}, {0, 0, &vertices[i]}};
@@ -280,186 +322,125 @@ void SoftCard::drawTriangleFan(const CardVertex* vertices, int32_t count) {
 }
 
 void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
-  const Snapped& p0 = corners[0];
-  const Snapped& p1 = corners[1];
-  const Snapped& p2 = corners[2];
   // Twice the signed area in 1/256 square pixels; positive runs clockwise on
   // the y-down screen.
-  const int64_t area = static_cast<int64_t>(p1.x - p0.x) * (p2.y - p0.y) - static_cast<int64_t>(p2.x - p0.x) * (p1.y - p0.y);
+  const Snapped& p0 = corners[0];
+  const int64_t area = static_cast<int64_t>(corners[1].x - p0.x) * (corners[2].y - p0.y) -
+                       static_cast<int64_t>(corners[2].x - p0.x) * (corners[1].y - p0.y);
   if (area == 0 || (culling_ == Culling::CounterClockwise && area < 0)) return;
+  // Clockwise from here on.
+  const Snapped& p1 = area > 0 ? corners[1] : corners[2];
+  const Snapped& p2 = area > 0 ? corners[2] : corners[1];
 
-  // Attribute planes from the snapped corners.
-  Planes planes;
-  planes.originX = p0.x / static_cast<double>(kSubpixels);
-  planes.originY = p0.y / static_cast<double>(kSubpixels);
+  // The pixels whose centres the bounding box holds, within the clip window.
+  const int32_t minX = std::min({p0.x, p1.x, p2.x}), maxX = std::max({p0.x, p1.x, p2.x});
+  const int32_t minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
+  const int32_t x0 = std::max<int32_t>(clipX0_, static_cast<int32_t>(ceilDiv(minX - kHalfPixel, kSubpixels)));
+  const int32_t x1 = std::min<int32_t>(clipX1_, static_cast<int32_t>(floorDiv(maxX - kHalfPixel, kSubpixels)) + 1);
+  const int32_t y0 = std::max<int32_t>(clipY0_, static_cast<int32_t>(ceilDiv(minY - kHalfPixel, kSubpixels)));
+  const int32_t y1 = std::min<int32_t>(clipY1_, static_cast<int32_t>(floorDiv(maxY - kHalfPixel, kSubpixels)) + 1);
+  if (x0 >= x1 || y0 >= y1) return;
+  constexpr int32_t kSide = accel::kBlockSide;
+  const int32_t originX = x0 & ~(kSide - 1), originY = y0 & ~(kSide - 1);
+
+  const Edge edges[3] = {Edge(p0.x, p0.y, p1.x, p1.y, originX, originY),
+                         Edge(p1.x, p1.y, p2.x, p2.y, originX, originY),
+                         Edge(p2.x, p2.y, p0.x, p0.y, originX, originY)};
+
+  // Attribute planes from the snapped corners, in double precision, then
+  // rounded once: start at the centre of the origin pixel.
+  accel::Planes& planes = *planes_;
+  planes.originX = originX;
+  planes.originY = originY;
   const double textureScale = static_cast<double>(textureSize_);  // s, t to 1/256 texels
-  auto values = [textureScale](const CardVertex& v, double (&out)[kAttributeCount]) {
-    out[kOow] = v.oow;
-    out[kRed] = v.r;
-    out[kGreen] = v.g;
-    out[kBlue] = v.b;
-    out[kAlpha] = v.a;
-    out[kSow] = v.sow * textureScale;
-    out[kTow] = v.tow * textureScale;
+  auto values = [textureScale](const CardVertex& v, double (&out)[accel::kAttributeCount]) {
+    out[accel::kOow] = v.oow;
+    out[accel::kSow] = v.sow * textureScale;
+    out[accel::kTow] = v.tow * textureScale;
+    out[accel::kRed] = v.r;
+    out[accel::kGreen] = v.g;
+    out[accel::kBlue] = v.b;
+    out[accel::kAlpha] = v.a;
   };
-  double v0[kAttributeCount], v1[kAttributeCount], v2[kAttributeCount];
+  double v0[accel::kAttributeCount], v1[accel::kAttributeCount], v2[accel::kAttributeCount];
   values(*p0.vertex, v0);
   values(*p1.vertex, v1);
   values(*p2.vertex, v2);
   const double dx1 = p1.x - p0.x, dy1 = p1.y - p0.y, dx2 = p2.x - p0.x, dy2 = p2.y - p0.y;
-  const double perPixel = kSubpixels / static_cast<double>(area);
-  for (int32_t k = 0; k < kAttributeCount; ++k) {
+  const double perPixel = kSubpixels / static_cast<double>(std::abs(area));
+  const double fromX = originX + 0.5 - p0.x / static_cast<double>(kSubpixels);
+  const double fromY = originY + 0.5 - p0.y / static_cast<double>(kSubpixels);
+  for (int32_t k = 0; k < accel::kAttributeCount; ++k) {
     const double d1 = v1[k] - v0[k], d2 = v2[k] - v0[k];
-    planes.start[k] = v0[k];
-    planes.dx[k] = (d1 * dy2 - d2 * dy1) * perPixel;
-    planes.dy[k] = (d2 * dx1 - d1 * dx2) * perPixel;
+    const double dx = (d1 * dy2 - d2 * dy1) * perPixel;
+    const double dy = (d2 * dx1 - d1 * dx2) * perPixel;
+    planes.start[k] = static_cast<float>(v0[k] + dx * fromX + dy * fromY);
+    planes.dx[k] = static_cast<float>(dx);
+    planes.dy[k] = static_cast<float>(dy);
   }
+  planes.fillDeltas();
 
-  // Corners by rising y; the long edge runs from the top to the bottom one.
-  const Snapped* sorted[3] = {&p0, &p1, &p2};
-  std::sort(sorted, sorted + 3, [](const Snapped* l, const Snapped* r) { return l->y < r->y; });
-  const Snapped& top = *sorted[0];
-  const Snapped& middle = *sorted[1];
-  const Snapped& bottom = *sorted[2];
-  const int64_t side = static_cast<int64_t>(middle.x - top.x) * (bottom.y - top.y) -
-                       static_cast<int64_t>(bottom.x - top.x) * (middle.y - top.y);
-  const bool longEdgeLeft = side > 0;
-
-  // Rows whose centres lie in [top, middle) and [middle, bottom).
-  const int32_t rowTop = static_cast<int32_t>(ceilDiv(top.y - kHalfPixel, kSubpixels));
-  const int32_t rowMiddle = static_cast<int32_t>(ceilDiv(middle.y - kHalfPixel, kSubpixels));
-  const int32_t rowBottom = static_cast<int32_t>(ceilDiv(bottom.y - kHalfPixel, kSubpixels));
-  auto walk = [&](const Snapped& from, const Snapped& to, int32_t firstRow, int32_t endRow) {
-    firstRow = std::max(firstRow, clipY0_);
-    endRow = std::min(endRow, clipY1_);
-    if (firstRow >= endRow) return;
-    EdgeWalker longEdge(top.x, top.y, bottom.x, bottom.y, firstRow);
-    EdgeWalker shortEdge(from.x, from.y, to.x, to.y, firstRow);
-    EdgeWalker& left = longEdgeLeft ? longEdge : shortEdge;
-    EdgeWalker& right = longEdgeLeft ? shortEdge : longEdge;
-    for (int32_t row = firstRow; row < endRow; ++row) {
-      const int64_t x0 = std::max<int64_t>(left.x(), clipX0_);
-      const int64_t x1 = std::min<int64_t>(right.x(), clipX1_);
-      if (x0 < x1) drawSpan(planes, row, static_cast<int32_t>(x0), static_cast<int32_t>(x1));
-      left.nextRow();
-      right.nextRow();
+  // The blocks, row by row; an edge that passes wholly outside a block
+  // drops it, one that passes wholly inside asks nothing of its pixels.
+  const accel::Target target{back_.data(), depth_.data(), width_, blocksPerRow_};
+  const accel::BlockFunction draw = draw_;
+  int64_t rowValues[3] = {edges[0].atOrigin, edges[1].atOrigin, edges[2].atOrigin};
+  const int64_t blockDown[3] = {edges[0].stepY * kSide, edges[1].stepY * kSide, edges[2].stepY * kSide};
+  const int64_t blockAcross[3] = {edges[0].stepX * kSide, edges[1].stepX * kSide, edges[2].stepX * kSide};
+  for (int32_t by = originY; by < y1; by += kSide) {
+    int64_t values[3] = {rowValues[0], rowValues[1], rowValues[2]};
+    for (int32_t e = 0; e < 3; ++e) rowValues[e] += blockDown[e];
+    const bool rowInside = by >= y0 && by + kSide <= y1;
+    for (int32_t bx = originX; bx < x1; bx += kSide) {
+      uint32_t mask = 0xFFFF;
+      for (int32_t e = 0; e < 3; ++e) {
+        const Edge& edge = edges[e];
+        const int64_t value = values[e];
+        values[e] += blockAcross[e];
+        if (mask == 0 || value + edge.lowest >= 0) continue;
+        mask = value + edge.highest < 0 ? 0 : mask & edge.inside(value);
+      }
+      if (mask == 0) continue;
+      if (!rowInside || bx < x0 || bx + kSide > x1) mask &= windowBits(x0 - bx, x1 - bx, y0 - by, y1 - by);
+      if (mask == 0) continue;
+      blocks_.push_back({bx, by, mask});
+      if (blocks_.size() == kBlockBatch) {
+        draw(shadeState_, planes, target, blocks_.data(), static_cast<int32_t>(blocks_.size()));
+        blocks_.clear();
+      }
     }
-  };
-  walk(top, middle, rowTop, rowMiddle);
-  walk(middle, bottom, rowMiddle, rowBottom);
-  flushBatch();
-}
-
-void SoftCard::flushBatch() {
-  if (batchCount_ == 0) return;
-  const Pipeline& stages = pipeline_;
-  uint32_t* colours = batchColours_.data();
-  uint8_t* alive = batchAlive_.data();
-  stages.batch(shadeState_, batch_.front(), batchCount_, colours, alive);
-  std::fill_n(colours + batchCount_, accel::kSpanSlack, 0u);
-  std::fill_n(alive + batchCount_, accel::kSpanSlack, uint8_t{0});
-  accel::WriteRun write;
-  for (const BatchRun& run : batchRuns_) {
-    write.pixels = back_.data() + run.at;
-    write.depth = depth_.data() + run.at;
-    write.oow = run.oow;
-    write.oowStep = run.oowStep;
-    write.colours = colours + run.offset;
-    write.alive = alive + run.offset;
-    stages.write(write, run.count);
   }
-  batchRuns_.clear();
-  batchCount_ = 0;
-}
-
-void SoftCard::drawSpan(const Planes& planes, int32_t y, int32_t x0, int32_t x1) {
-  const Pipeline& stages = pipeline_;
-  uint32_t colours[accel::kSpanChunk + accel::kSpanSlack];
-  uint8_t alive[accel::kSpanChunk + accel::kSpanSlack];
-  const double centreY = y + 0.5 - planes.originY;
-  const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(width_);
-  for (int32_t x = x0; x < x1; x += accel::kSpanChunk) {
-    const int32_t count = std::min(accel::kSpanChunk, x1 - x);
-    const double centreX = x + 0.5 - planes.originX;
-    if (stages.batch) {
-      static_assert(kOow == 0 && kRed == 1 && kGreen == 2 && kBlue == 3 && kAlpha == 4 && kSow == 5 && kTow == 6,
-                    "accel::addToBatch reads the planes in this order");
-      // Rows a few pixels wide wait in the batch; a triangle's rows never
-      // overlap, so their writes may follow all of the shading.
-      if (batchCount_ + count > accel::ShadeBatch::kCapacity) flushBatch();
-      const float oow = accel::addToBatch(batch_.front(), batchCount_, planes.start, planes.dx, planes.dy, centreX,
-                                          centreY, count);
-      batchRuns_.push_back(
-          {rowStart + static_cast<size_t>(x), batchCount_, count, oow, static_cast<float>(planes.dx[kOow])});
-      batchCount_ += count;
-      continue;
-    }
-    double at[kAttributeCount];
-    for (int32_t k = 0; k < kAttributeCount; ++k) at[k] = planes.start[k] + planes.dx[k] * centreX + planes.dy[k] * centreY;
-    accel::ShadeRun run;
-    run.oow = static_cast<float>(at[kOow]);
-    run.oowStep = static_cast<float>(planes.dx[kOow]);
-    run.sow = static_cast<float>(at[kSow]);
-    run.sowStep = static_cast<float>(planes.dx[kSow]);
-    run.tow = static_cast<float>(at[kTow]);
-    run.towStep = static_cast<float>(planes.dx[kTow]);
-    // Colours are clamped at both ends of the run; between them they stay in
-    // range because they change linearly (start and step are truncated
-    // toward zero, so the fixed-point walk never passes the clamped end).
-    const double perStep = count > 1 ? kFixedOne / (count - 1) : 0.0;
-    for (int32_t c = 0; c < 4; ++c) {
-      const double first = clampColour(at[kRed + c]);
-      const double last = clampColour(at[kRed + c] + planes.dx[kRed + c] * (count - 1));
-      run.colour[c] = static_cast<int32_t>(first * kFixedOne);
-      run.colourStep[c] = static_cast<int32_t>((last - first) * perStep);
-    }
-    stages.shader.shade(shadeState_, run, count, colours, alive);
-    // The slack past the run is read (and its results dropped) by the wide loops.
-    std::fill_n(colours + count, accel::kSpanSlack, 0u);
-    std::fill_n(alive + count, accel::kSpanSlack, uint8_t{0});
-    accel::WriteRun write;
-    write.pixels = back_.data() + rowStart + x;
-    write.depth = depth_.data() + rowStart + x;
-    write.oow = run.oow;
-    write.oowStep = run.oowStep;
-    write.colours = colours;
-    write.alive = alive;
-    stages.write(write, count);
+  if (!blocks_.empty()) {
+    draw(shadeState_, planes, target, blocks_.data(), static_cast<int32_t>(blocks_.size()));
+    blocks_.clear();
   }
 }
 
-void SoftCard::drawPixel(int32_t x, int32_t y, const double (&values)[kAttributeCount]) {
+void SoftCard::drawPixel(int32_t x, int32_t y, const double (&values)[accel::kAttributeCount]) {
   if (x < clipX0_ || x >= clipX1_ || y < clipY0_ || y >= clipY1_) return;
-  const Pipeline& stages = pipeline_;
-  accel::ShadeRun run;
-  run.oow = static_cast<float>(values[kOow]);
-  run.sow = static_cast<float>(values[kSow] * textureSize_);
-  run.tow = static_cast<float>(values[kTow] * textureSize_);
-  for (int32_t c = 0; c < 4; ++c) run.colour[c] = toFixedColour(values[kRed + c]);
-  uint32_t colour[1 + accel::kSpanSlack] = {};
-  uint8_t alive[1 + accel::kSpanSlack] = {};
-  stages.shader.shade(shadeState_, run, 1, colour, alive);
-  const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
-  accel::WriteRun write;
-  write.pixels = back_.data() + at;
-  write.depth = depth_.data() + at;
-  write.oow = run.oow;
-  write.colours = colour;
-  write.alive = alive;
-  stages.write(write, 1);
+  constexpr int32_t kSide = accel::kBlockSide;
+  accel::Planes& planes = *planes_;
+  planes = accel::Planes{};
+  planes.originX = x & ~(kSide - 1);
+  planes.originY = y & ~(kSide - 1);
+  for (int32_t k = 0; k < accel::kAttributeCount; ++k) planes.start[k] = static_cast<float>(values[k]);
+  planes.start[accel::kSow] = static_cast<float>(values[accel::kSow] * textureSize_);
+  planes.start[accel::kTow] = static_cast<float>(values[accel::kTow] * textureSize_);
+  const accel::Block block{planes.originX, planes.originY, 1u << ((y % kSide) * kSide + x % kSide)};
+  draw_(shadeState_, planes, accel::Target{back_.data(), depth_.data(), width_, blocksPerRow_}, &block, 1);
 }
 
 void SoftCard::drawPoint(const CardVertex& v) {
-  if (!isOpen() || !pipeline().shader.shade) return;
+  if (!isOpen() || !pipeline()) return;
   CardFloatScope scope;
   int32_t x, y;
   if (!snap(v, x, y)) return;
-  const double values[kAttributeCount] = {v.oow, v.r, v.g, v.b, v.a, v.sow, v.tow};
+  const double values[accel::kAttributeCount] = {v.oow, v.sow, v.tow, v.r, v.g, v.b, v.a};
   drawPixel(x >> 4, y >> 4, values);
 }
 
 void SoftCard::drawLine(const CardVertex& a, const CardVertex& b) {
-  if (!isOpen() || !pipeline().shader.shade) return;
+  if (!isOpen() || !pipeline()) return;
   CardFloatScope scope;
   int32_t ax, ay, bx, by;
   if (!snap(a, ax, ay) || !snap(b, bx, by)) return;
@@ -467,12 +448,12 @@ void SoftCard::drawLine(const CardVertex& a, const CardVertex& b) {
   const int32_t x0 = ax >> 4, y0 = ay >> 4, x1 = bx >> 4, y1 = by >> 4;
   const int64_t dx = x1 - x0, dy = y1 - y0;
   const int64_t steps = std::max(std::abs(dx), std::abs(dy));
-  const double from[kAttributeCount] = {a.oow, a.r, a.g, a.b, a.a, a.sow, a.tow};
-  const double to[kAttributeCount] = {b.oow, b.r, b.g, b.b, b.a, b.sow, b.tow};
+  const double from[accel::kAttributeCount] = {a.oow, a.sow, a.tow, a.r, a.g, a.b, a.a};
+  const double to[accel::kAttributeCount] = {b.oow, b.sow, b.tow, b.r, b.g, b.b, b.a};
   for (int64_t i = 0; i <= steps; ++i) {
     const double t = steps ? static_cast<double>(i) / static_cast<double>(steps) : 0.0;
-    double values[kAttributeCount];
-    for (int32_t k = 0; k < kAttributeCount; ++k) values[k] = from[k] + (to[k] - from[k]) * t;
+    double values[accel::kAttributeCount];
+    for (int32_t k = 0; k < accel::kAttributeCount; ++k) values[k] = from[k] + (to[k] - from[k]) * t;
     const int64_t x = steps ? x0 + floorDiv(2 * i * dx + steps, 2 * steps) : x0;
     const int64_t y = steps ? y0 + floorDiv(2 * i * dy + steps, 2 * steps) : y0;
     drawPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), values);

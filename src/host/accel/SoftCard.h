@@ -2,22 +2,23 @@
 // place of a graphics card. The program makes one and hands it to the
 // rasterizer plug-in; all of its state lives in the object.
 //
-// The pixel pipeline is chosen once per triangle from the render state
-// (SpanShader and SpanWriter hold one loop per combination), so drawing
-// costs no per-pixel tests of state. With the eight-wide loops a triangle's
-// rows, mostly a few pixels wide, are shaded together in one batch
-// (accel::ShadeBatch) and then written row by row. Drawing calls run with the default
-// floating-point environment even when the caller has unmasked traps: the
-// card's arithmetic (1/w of a vertex at infinity, say) must not trap in the
-// game's place.
+// A triangle is set up once (edge functions in integers on the 1/16-pixel
+// grid, attribute planes in single precision) and covered in 4 x 4 blocks;
+// the loop for the render state (accel::selectBlockFunction, chosen when
+// the state changes, with the widest instructions the processor has) runs
+// every stage of a block's pixels in one pass. Drawing calls run with the
+// default floating-point environment even when the caller has unmasked
+// traps: the card's arithmetic (1/w of a vertex at infinity, say) must not
+// trap in the game's place.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/Accelerator.h"
-#include "host/accel/SpanShader.h"
-#include "host/accel/SpanWriter.h"
+#include "host/accel/BlockPipeline.h"
+#include "host/accel/TextureCache.h"
 
 namespace host {
 
@@ -25,9 +26,10 @@ class Display;
 
 class SoftCard final : public Accelerator {
  public:
-  // Fastest uses the eight-wide loops when the processor has them; Portable
-  // always the plain ones (tests compare the two).
-  enum class Loops { Fastest, Portable };
+  // Fastest uses the widest loops the processor has; Portable always the
+  // plain ones; Avx2 and Avx512 those loops where the processor has them,
+  // else the plain ones (tests compare them all).
+  enum class Loops { Fastest, Portable, Avx2, Avx512 };
 
   // display: where swapBuffers shows frames (and sends the gamma ramp);
   // null shows nothing. It must outlive the card.
@@ -85,8 +87,9 @@ class SoftCard final : public Accelerator {
 
   // The gamma ramp last set (what the display applies).
   const GammaRamp& gammaRamp() const { return gamma_; }
-  // True when drawing uses the eight-wide loops.
-  bool wideLoops() const { return wide_; }
+  // The loops drawing uses; wideLoops: any but the plain ones.
+  accel::Isa loops() const { return isa_; }
+  bool wideLoops() const { return isa_ != accel::Isa::Portable; }
 
  private:
   // A vertex with its position in 1/16 pixels.
@@ -95,43 +98,19 @@ class SoftCard final : public Accelerator {
     int32_t y = 0;
     const CardVertex* vertex = nullptr;
   };
-  // Attributes as planes over the screen: value at pixel (x, y) is
-  // start + dx * (x - originX) + dy * (y - originY). accel::addToBatch
-  // reads them in this order.
-  enum Attribute { kOow, kRed, kGreen, kBlue, kAlpha, kSow, kTow, kAttributeCount };
-  struct Planes {
-    double originX = 0.0, originY = 0.0;
-    double start[kAttributeCount] = {};
-    double dx[kAttributeCount] = {};
-    double dy[kAttributeCount] = {};
-  };
-  // The pipeline for the current state; null shade when nothing can be drawn.
-  struct Pipeline {
-    accel::Shader shader;
-    accel::WriteFunction write = nullptr;
-    accel::BatchShadeFunction batch = nullptr;  // when set, triangles shade their rows in batches
-  };
-  // A run laid out in the batch, waiting for its write.
-  struct BatchRun {
-    size_t at = 0;       // its first pixel in the buffers
-    int32_t offset = 0;  // its first pixel in the batch
-    int32_t count = 0;
-    float oow = 0.0f, oowStep = 0.0f;
-  };
-
   template <typename T>
   void changeState(T& field, T value) {
     if (field != value) pipelineDirty_ = true;
     field = value;
   }
-  const Pipeline& pipeline();
+  // The loop for the current state, or null when nothing can be drawn (a
+  // textured combine without a texture); brings the texture's expansion up
+  // to date.
+  accel::BlockFunction pipeline();
   void resetState();
   void drawSnapped(const Snapped (&corners)[3]);
-  void drawSpan(const Planes& planes, int32_t y, int32_t x0, int32_t x1);
-  // Shades the runs gathered in the batch and writes them.
-  void flushBatch();
-  // One pixel with the attributes given (points and lines).
-  void drawPixel(int32_t x, int32_t y, const double (&values)[kAttributeCount]);
+  // One pixel with the attributes given (points and lines), in the planes' order.
+  void drawPixel(int32_t x, int32_t y, const double (&values)[accel::kAttributeCount]);
   // Clips a frame-buffer write of count pixels at (x, y) to the buffer:
   // false when nothing is left, else the first pixel and the source offset.
   bool clipWrite(int32_t x, int32_t y, int32_t& count, int32_t& skip, uint16_t*& target);
@@ -141,14 +120,15 @@ class SoftCard final : public Accelerator {
                        int32_t colourCount);
 
   Display* const display_;
-  const bool wide_;
+  const accel::Isa isa_;
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::vector<uint16_t> front_;
   std::vector<uint16_t> back_;
-  std::vector<float> depth_;  // 1/w; 0 is the farthest
+  std::vector<float> depth_;  // 1/w, 0 the farthest, in blocks (accel::Target)
+  int32_t blocksPerRow_ = 0;
   std::vector<uint8_t> textureMemory_;
-  uint32_t textureBytes_ = 0;  // textureMemory_ holds kSpanSlack more
+  uint32_t textureBytes_ = 0;
 
   int32_t clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
   bool colourWrites_ = true;
@@ -163,20 +143,20 @@ class SoftCard final : public Accelerator {
   bool textureSet_ = false;
   TextureFormat textureFormat_ = TextureFormat::Palette8;
   int32_t textureSize_ = 1;
+  uint32_t textureAddress_ = 0;
+  bool textureStale_ = true;  // the expansion must be looked up again
+  accel::TextureCache textures_;
 
-  std::vector<accel::Lanes> palette_;
-  std::vector<uint32_t> paletteArgb_;  // the same entries as ARGB
+  std::vector<uint32_t> paletteArgb_;  // 256 entries, alpha 255
   FogTable fogTable_{};
   GammaRamp gamma_ = identityGammaRamp();
   bool gammaSent_ = false;
   accel::ShadeState shadeState_;
   bool pipelineDirty_ = true;
-  Pipeline pipeline_;
-  std::vector<accel::ShadeBatch> batch_;  // one; on the heap for its size
-  std::vector<uint32_t> batchColours_;
-  std::vector<uint8_t> batchAlive_;
-  std::vector<BatchRun> batchRuns_;
-  int32_t batchCount_ = 0;  // pixels in the batch
+  accel::BlockFunction draw_ = nullptr;
+  bool textured_ = false;
+  std::unique_ptr<accel::Planes> planes_;
+  std::vector<accel::Block> blocks_;  // a triangle's blocks waiting for the loop
 
   bool lfbLocked_ = false;
   uint8_t lfbAlpha_ = 255;

@@ -3,10 +3,22 @@
 // all three). Only the streamer thread reads the disk and fills the cache,
 // under the block lock. The request pool has a lock of its own because
 // readers allocate requests and the thread frees them.
+//
+// The cache never holds more than kBlockCount x kBlockSize bytes (1 MB, plus
+// up to one block lost to the alignment), whatever the requests: a run of
+// missing blocks read with one system call takes its blocks from the cache
+// like a single block does.
+//
+// A hand-off costs a sleeping thread a wake-up. A reader first watches its
+// request for a short while before it sleeps on its event, so that a read
+// the thread serves at once costs the reader none. (The thread itself does
+// not watch the list: on a busy machine its spinning slowed every reader.)
 #include "platform/win95/FileStreamer.h"
 
 #include <atomic>
+#include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +40,13 @@ constexpr int32_t kRequestsPerChunk = 16;
 constexpr int32_t kInitialChunks = 1;
 constexpr int32_t kUnlimitedChunks = 0;
 constexpr int32_t kMaxFileSize = 0x7fffffff;
+// The most blocks one system call reads for a request of priority 0 (the
+// others read at most the rest of their turn).
+constexpr int32_t kMaxRunBlocks = 32;
+static_assert(kMaxRunBlocks <= host::kMaxReadPieces && kBlocksPerTurn <= kMaxRunBlocks);
+static_assert(kMaxRunBlocks <= fs::kBlockCount, "a run fits in the cache");
+// How long a reader watches its request before sleeping.
+constexpr auto kWatchTime = std::chrono::microseconds(50);
 
 struct Slot;
 
@@ -37,8 +56,10 @@ struct Block {
   int32_t start;
   int32_t length;
   uint32_t lastUse;
-  Block* next;
+  Block* next;  // the file's list
   Block* previous;
+  Block* newer;  // the use order of the blocks in use
+  Block* older;
 };
 
 struct Slot {
@@ -60,6 +81,7 @@ struct Request {
   host::Event* event;  // null for an asynchronous request
   int32_t delivered;
   Request* next;
+  uint32_t finished;  // set (atomically) just before the event, for a watching reader
 };
 
 // The whole module, made by install and freed by remove once the thread has
@@ -68,6 +90,12 @@ struct Request {
 struct State {
   uint8_t* cacheMemory = nullptr;
   Block blocks[fs::kBlockCount] = {};
+  // The blocks in use, least recently used first: lastUse ascends along the
+  // list. The free blocks (lastUse 0) are a set of table indices instead,
+  // taken lowest first; so the block to reuse is found without a search.
+  Block* oldest = nullptr;
+  Block* newest = nullptr;
+  uint64_t freeBlocks[fs::kBlockCount / 64] = {};
   Slot slots[fs::kSlotCount] = {};
   host::RecursiveLock poolLock;
   MemoryBlockManager pool{"FileStreamer MBM", static_cast<int32_t>(sizeof(Request)), kRequestsPerChunk,
@@ -84,11 +112,29 @@ struct State {
   Request* serving = nullptr;
   uint32_t useCounter = 0;
   std::atomic<uint32_t> diskReads{0};
+  std::atomic<uint32_t> diskCalls{0};
   fs::DiskReadHook diskReadHook = nullptr;  // tests; under the block lock
   void* diskReadContext = nullptr;
 };
 
 constinit State* state = nullptr;
+
+// Watches for `done` for a short while without sleeping; true when it came.
+template <typename Done>
+bool watch(Done done) {
+  const auto until = std::chrono::steady_clock::now() + kWatchTime;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (done()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#elif defined(__aarch64__)
+      asm volatile("yield");
+#endif
+    }
+    if (std::chrono::steady_clock::now() >= until) return false;
+  }
+}
 
 // Frees the streamer thread's event when the thread returns. A fatal report
 // ends the thread in place (host::exitThread) and the event stays, still
@@ -141,7 +187,46 @@ void freeToPool(Request* request) {
   state->pool.free(request);
 }
 
-// Under the block lock.
+constexpr int32_t kFreeWords = fs::kBlockCount / 64;
+static_assert(fs::kBlockCount % 64 == 0);
+
+int32_t indexOf(const Block* block) {
+  return static_cast<int32_t>(block - state->blocks);
+}
+
+void markFree(Block* block, bool free) {
+  const int32_t index = indexOf(block);
+  const uint64_t bit = uint64_t{1} << (index % 64);
+  if (free)
+    state->freeBlocks[index / 64] |= bit;
+  else
+    state->freeBlocks[index / 64] &= ~bit;
+}
+
+// Under the block lock: the block becomes the most recently used.
+void touch(Block* block) {
+  block->lastUse = ++state->useCounter;
+  if (state->newest == block) return;
+  // Out of the use list (if in it) ...
+  if (block->older || state->oldest == block) {
+    if (block->older)
+      block->older->newer = block->newer;
+    else
+      state->oldest = block->newer;
+    block->newer->older = block->older;  // not the newest: has a newer one
+  }
+  // ... and onto its newest end.
+  block->older = state->newest;
+  block->newer = nullptr;
+  if (state->newest)
+    state->newest->newer = block;
+  else
+    state->oldest = block;
+  state->newest = block;
+}
+
+// Under the block lock: frees a block in use (from its file's list and the
+// use order); nothing for a free one.
 void unlinkBlock(Block* block) {
   if (!block->file) return;
   if (block->previous)
@@ -149,12 +234,40 @@ void unlinkBlock(Block* block) {
   else
     block->file->first = block->next;
   if (block->next) block->next->previous = block->previous;
+  if (block->older)
+    block->older->newer = block->newer;
+  else
+    state->oldest = block->newer;
+  if (block->newer)
+    block->newer->older = block->older;
+  else
+    state->newest = block->older;
   block->file = nullptr;
   block->next = nullptr;
   block->previous = nullptr;
+  block->newer = nullptr;
+  block->older = nullptr;
   block->start = 0;
   block->length = 0;
   block->lastUse = 0;
+  markFree(block, true);
+}
+
+// Under the block lock: the least recently used block (the smallest lastUse;
+// among the free ones, whose lastUse is 0, the first in table order), freed
+// and taken out of the free set.
+Block* takeOldest() {
+  for (int32_t word = 0; word < kFreeWords; ++word) {
+    if (const uint64_t bits = state->freeBlocks[word]) {
+      Block* block = &state->blocks[word * 64 + std::countr_zero(bits)];
+      markFree(block, false);
+      return block;
+    }
+  }
+  Block* block = state->oldest;
+  unlinkBlock(block);
+  markFree(block, false);
+  return block;
 }
 
 // Under the block lock: the cached block of the slot that holds the offset,
@@ -164,47 +277,85 @@ Block* findBlock(Slot* slot, int32_t offset, Block* hint) {
   for (; block; block = block->next) {
     if (block->start > offset) return nullptr;
     if (offset < block->start + block->length) {
-      block->lastUse = ++state->useCounter;
+      touch(block);
       return block;
     }
   }
   return nullptr;
 }
 
-// Under the block lock: reads the block holding the offset from the disk into
-// the least recently used cache block. Null when the read failed.
-Block* loadBlock(Slot* slot, int32_t offset) {
-  Block* victim = &state->blocks[0];
-  for (int32_t i = 1; i < fs::kBlockCount; ++i) {
-    if (state->blocks[i].lastUse < victim->lastUse) victim = &state->blocks[i];
-  }
-  unlinkBlock(victim);
-
+// Under the block lock: reads the missing block holding the offset and the
+// missing blocks right after it, up to (not including) the byte at `end` and
+// at most `most` blocks, from the disk with one system call, each into the
+// least recently used cache block at that moment. Answers the first block
+// (null when the read failed) and the count of blocks read.
+Block* loadBlocks(Slot* slot, int32_t offset, int64_t end, int32_t most, int32_t& loaded) {
   const int32_t start = offset - offset % fs::kBlockSize;
-  const int64_t got = host::readFileAt(slot->handle, start, victim->memory, fs::kBlockSize);
-  state->diskReads.fetch_add(1, std::memory_order_relaxed);
-  if (state->diskReadHook) state->diskReadHook(slot->index, state->diskReadContext);
+  // Up to the next cached block of the file, the end of the file and `end`.
+  Block* after = slot->first;
+  while (after && after->start < start) after = after->next;
+  int64_t stop = end < slot->size ? end : slot->size;
+  if (after && after->start < stop) stop = after->start;
+  int32_t count = 1;
+  while (count < most && start + static_cast<int64_t>(count) * fs::kBlockSize < stop) ++count;
+
+  Block* run[kMaxRunBlocks];
+  host::ReadPiece pieces[kMaxRunBlocks];
+  for (int32_t i = 0; i < count; ++i) {
+    run[i] = takeOldest();
+    pieces[i] = host::ReadPiece{run[i]->memory, static_cast<size_t>(fs::kBlockSize)};
+  }
+  const int64_t got = host::readFileAtInto(slot->handle, start, pieces, count);
+  state->diskCalls.fetch_add(1, std::memory_order_relaxed);
   if (got < 0) {
     const int error = errno;
+    state->diskReads.fetch_add(1, std::memory_order_relaxed);
+    if (state->diskReadHook) state->diskReadHook(slot->index, state->diskReadContext);
+    for (int32_t i = 0; i < count; ++i) markFree(run[i], true);
     Fatal("FileStreamer::read failed %d %d %d", static_cast<int>(got), error, error);
     return nullptr;
   }
 
-  victim->start = start;
-  victim->file = slot;
-  victim->length = static_cast<int32_t>(got);
-  victim->lastUse = ++state->useCounter;
+  // In place in the file's list, ascending by start; a block that came back
+  // short is the file's last, and the blocks after it go back unused.
   Block** link = &slot->first;
   Block* previous = nullptr;
   while (*link && (*link)->start < start) {
     previous = *link;
     link = &(*link)->next;
   }
-  victim->next = *link;
-  victim->previous = previous;
-  if (*link) (*link)->previous = victim;
-  *link = victim;
-  return victim;
+  loaded = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    Block* block = run[i];
+    const int64_t left = got - static_cast<int64_t>(i) * fs::kBlockSize;
+    if (i > 0 && left <= 0) {
+      markFree(block, true);
+      continue;
+    }
+    block->start = start + i * fs::kBlockSize;
+    block->file = slot;
+    block->length = static_cast<int32_t>(left < fs::kBlockSize ? (left > 0 ? left : 0) : fs::kBlockSize);
+    touch(block);
+    block->next = *link;
+    block->previous = previous;
+    if (*link) (*link)->previous = block;
+    *link = block;
+    previous = block;
+    link = &block->next;
+    ++loaded;
+    state->diskReads.fetch_add(1, std::memory_order_relaxed);
+    if (state->diskReadHook) state->diskReadHook(slot->index, state->diskReadContext);
+  }
+  return run[0];
+}
+
+// The file offset just past the last byte the request will deliver (just
+// past its offset for one with no room: it loads one block).
+int64_t deliveryEnd(const Request* request) {
+  int64_t room = static_cast<int64_t>(request->size) + request->secondSize;
+  if (room > request->count) room = request->count;
+  if (room < 1) room = 1;
+  return request->offset + room;
 }
 
 // One turn of a request; true when it is finished.
@@ -219,9 +370,11 @@ bool serve(Request* request) {
     if (request->offset < 0 || request->offset >= slot->size) return true;
     Block* block = findBlock(slot, request->offset, hint);
     if (!block) {
-      block = loadBlock(slot, request->offset);
+      const int32_t most = request->priority != 0 ? kBlocksPerTurn - reads : kMaxRunBlocks;
+      int32_t loaded = 0;
+      block = loadBlocks(slot, request->offset, deliveryEnd(request), most, loaded);
       if (!block) return true;
-      ++reads;
+      reads += loaded;
     }
     hint = block;
 
@@ -260,8 +413,10 @@ void FileStreamer::install() {
   const auto address = reinterpret_cast<uintptr_t>(state->cacheMemory);
   uint8_t* aligned = state->cacheMemory + ((fs::kBlockSize - address % fs::kBlockSize) % fs::kBlockSize);
   for (int32_t i = 0; i < fs::kBlockCount; ++i) {
-    state->blocks[i] = Block{aligned + static_cast<size_t>(i) * fs::kBlockSize, nullptr, 0, 0, 0, nullptr, nullptr};
+    state->blocks[i] = Block{aligned + static_cast<size_t>(i) * fs::kBlockSize, nullptr, 0, 0, 0, nullptr, nullptr,
+                             nullptr, nullptr};
   }
+  for (uint64_t& word : state->freeBlocks) word = ~uint64_t{0};
 
   for (int32_t i = 0; i < fs::kSlotCount; ++i) state->slots[i] = Slot{i, nullptr, 0, nullptr};
 
@@ -425,10 +580,14 @@ int32_t read(int32_t slot, int32_t offset, int32_t count, int32_t priority, void
                   static_cast<uint8_t*>(second),
                   event,
                   0,
-                  nullptr};
+                  nullptr,
+                  0};
   if (request.size < 0) request.size = 0;
   if (request.secondSize < 0) request.secondSize = 0;
   queueRequest(&request);
+  // The event is still taken when the request is seen finished: it is set
+  // right after, and must not stay set for the next read.
+  watch([&request] { return std::atomic_ref<uint32_t>(request.finished).load(std::memory_order_acquire) != 0; });
   if (host::waitEventOrThread(*event, state->thread) != host::WaitResult::First) {
     {
       // The request lives on this stack: it must leave the list first.
@@ -450,7 +609,7 @@ void addRequest(int32_t slot, int32_t offset, int32_t count, int32_t priority) {
     request = static_cast<Request*>(state->pool.alloc());
   }
   if (!request) return;
-  *request = Request{priority, &state->slots[slot], count, offset, 0, nullptr, 0, nullptr, nullptr, 0, nullptr};
+  *request = Request{priority, &state->slots[slot], count, offset, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0};
   queueRequest(request);
 }
 
@@ -481,10 +640,15 @@ int32_t thread(void*) {
       if (!finished) insertRequest(request);
     }
     if (finished) {
-      if (request->event)
-        request->event->set();
-      else
+      if (request->event) {
+        host::Event* event = request->event;
+        // The last touch of a synchronous request: its reader may return
+        // as soon as it sees this.
+        std::atomic_ref<uint32_t>(request->finished).store(1, std::memory_order_release);
+        event->set();
+      } else {
         freeToPool(request);
+      }
     }
   }
   return 0;
@@ -492,6 +656,10 @@ int32_t thread(void*) {
 
 uint32_t diskReadsForTest() {
   return state ? state->diskReads.load() : 0;
+}
+
+uint32_t diskCallsForTest() {
+  return state ? state->diskCalls.load() : 0;
 }
 
 void setDiskReadHookForTest(DiskReadHook hook, void* context) {

@@ -7,7 +7,9 @@
 // calls PerThreadData::create first) or queues an asynchronous request that
 // only warms the cache (fs::addRequest). Requests are served by priority,
 // smaller first; a request of non-zero priority reads at most 8 blocks from
-// the disk per turn, a request of priority 0 is served whole.
+// the disk per turn, a request of priority 0 is served whole. The missing
+// blocks of a request that lie one after another are read with one system
+// call, each into the least recently used cache block.
 //
 // A missing file, a 33rd open file and a failed disk read are fatal. A reader
 // must not close a slot while one of its synchronous reads is outstanding;
@@ -61,8 +63,10 @@ void addRequest(int32_t slot, int32_t offset, int32_t count, int32_t priority);
 // The streamer thread's routine.
 int32_t thread(void* argument);
 
-// Tests: blocks read from the disk since install.
+// Tests: blocks read from the disk since install, and the system calls that
+// read them (a run of consecutive missing blocks is read with one).
 uint32_t diskReadsForTest();
+uint32_t diskCallsForTest();
 // Tests: called on the streamer thread after each block it reads from the
 // disk, with the slot it read for, while it holds the cache's lock (the hook
 // may wait, but must not call into this module); null removes it.

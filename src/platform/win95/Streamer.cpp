@@ -44,6 +44,10 @@ struct StreamerState {
   // Set by remove when it could not queue the quit node: the thread ends
   // at its next wake-up all the same.
   std::atomic<bool> quit{false};
+  // Requests queued and not yet served; the thread signals `served` after
+  // each round of serving.
+  std::atomic<int32_t> pending{0};
+  host::Event* served = nullptr;
 };
 
 constinit StreamerState* module = nullptr;
@@ -162,6 +166,7 @@ void StreamerThread::initCallbackThread() {
     return;
   }
   module->event = new (MM_HERE) host::Event(true, false);
+  module->served = new (MM_HERE) host::Event(false, false);
   for (int32_t i = 0; i < kSegments; ++i)
     module->positions[i] = {static_cast<uint32_t>(i * kSegmentBytes), module->event};
   if (device.setNotificationPositions(module->buffer, module->positions, kSegments) != host::kSoundOk) {
@@ -184,6 +189,7 @@ void StreamerThread::addRequest(StreamerRequest* node) {
   }
   for (int32_t attempt = 0; attempt < kAddTries; ++attempt) {
     if (module->mutex->lockFor(addWaitMs)) {
+      module->pending.fetch_add(1);
       if (module->tail) {
         module->tail->next = node;
       } else {
@@ -250,9 +256,24 @@ void StreamerThread::processRequests() {
     }
     serve(node);
     freeNode(node);
+    module->pending.fetch_sub(1);
     if (servedHook) servedHook(type);
     node = next;
   }
+  module->served->set();
+}
+
+bool StreamerThread::waitUntilServed(int32_t timeoutMs) {
+  if (!module || !module->thread || !module->served) return true;
+  // Each round of serving signals; the count says whether it was the last.
+  while (module->pending.load() > 0)
+    if (!module->served->wait(timeoutMs)) return false;
+  return true;
+}
+
+void Streamer::finishRequests() {
+  if (!StreamerThread::waitUntilServed(StreamerThread::kRemoveWaitMs))
+    Warning("Streamer::finishRequests - the streamer thread did not serve its requests in time\n");
 }
 
 void StreamerThread::serve(StreamerRequest* node) {
@@ -422,6 +443,7 @@ bool StreamerThread::jumpToState(int32_t id) { return module && module->stream &
 
 void StreamerThread::remove() {
   if (!module) return;
+  bool lockFree = false;
   if (module->buffer && module->thread) {
     if (module->mutex->lockFor(removeWaitMs)) {
       auto* node = new (MM_HERE) StreamerRequest;
@@ -440,8 +462,13 @@ void StreamerThread::remove() {
       Fatal("%sremove timeout (!OK to remove)\n", kErrorPrefix);
       return;
     }
+    // Whoever still holds the request lock may be watching the thread: the
+    // thread's handle goes only once the lock is free.
+    lockFree = module->mutex->lockFor(kRemoveWaitMs);
     host::joinThread(module->thread);
     module->thread = nullptr;
+  } else {
+    lockFree = !module->mutex || module->mutex->lockFor(kRemoveWaitMs);
   }
   const bool fatal = ExitChain::isFatal();
   if (module->buffer) {
@@ -459,9 +486,10 @@ void StreamerThread::remove() {
   MgiStream::clearFormat();
   if (fatal) return;
   delete module->event;
+  delete module->served;
   // A lock another thread still holds is not freed under it: remove waits
   // for it once more, and leaves it be if it never comes free.
-  if (module->mutex->lockFor(kRemoveWaitMs)) {
+  if (lockFree) {
     delete module->mutex;
   } else {
     Warning("StreamerThread::remove - the request lock stayed held; it is left in place\n");

@@ -55,6 +55,10 @@ void cue(int32_t id);
 void setState(int32_t id);
 // 0 to 100 (clamped by the thread).
 void setVolume(float volume);
+// Waits until the thread has served every request queued so far: what a
+// request reads (the archives, the file types) may go away once it returns.
+// A thread that does not answer in time is reported and left to its work.
+void finishRequests();
 
 }  // namespace Streamer
 
@@ -89,6 +93,9 @@ class StreamerThread {
 
   static void initCallbackThread();
   static void addRequest(StreamerRequest* node);
+  // True once every request queued so far has been served (or nothing
+  // runs); false when the thread did not get there within the time.
+  static bool waitUntilServed(int32_t timeoutMs);
   static void load(const char* name);
   // The exit-chain function of the second "streamer" record.
   static void remove();

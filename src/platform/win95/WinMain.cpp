@@ -23,6 +23,7 @@
 #include "platform/win95/FileStreamer.h"
 #include "platform/win95/MonoDebug.h"
 #include "platform/win95/Os.h"
+#include "platform/win95/Streamer.h"
 #include "platform/win95/TreeFile.h"
 #include "platform/win95/Wind.h"
 
@@ -141,6 +142,9 @@ void runGame() {
 }
 
 int32_t shutDown() {
+  // The exit chain forgets the file types and closes the archives before it
+  // reaches the music's thread: that thread must have served its requests.
+  Streamer::finishRequests();
   ExitChain::exit();
   host::resetPlatform();
   // The main thread's event is the last thing made before the heap goes.

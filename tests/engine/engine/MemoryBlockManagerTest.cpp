@@ -136,6 +136,27 @@ TEST_F(MemoryBlockManagerTest, APoolWithoutACapGrowsWithoutBound) {
   EXPECT_EQ(std::count(blocks.begin(), blocks.end(), nullptr), 0);
 }
 
+// Free blocks kept while the pool grows (its record of them grows too) come
+// back last freed first, then the new chunk's.
+TEST_F(MemoryBlockManagerTest, FreeBlocksSurviveGrowthInTheirOrder) {
+  SKIP_IN_PASSTHROUGH(kNeedsChunks);
+  MemoryBlockManager pool("FileStreamer MBM", 24, 4, 1, 0, 0);
+  std::vector<void*> blocks = allocate(pool, 4 * 9);
+  // Every third block freed, the rest kept; then more than those in use.
+  std::vector<void*> freed;
+  for (size_t i = 0; i < blocks.size(); i += 3) {
+    pool.free(blocks[i]);
+    freed.push_back(blocks[i]);
+  }
+  std::vector<void*> again = allocate(pool, static_cast<int>(freed.size()) + 4);
+  EXPECT_EQ(pool.getChunkCount(), 10);
+  for (size_t i = 0; i < freed.size(); ++i) EXPECT_EQ(again[i], freed[freed.size() - 1 - i]) << i;
+  std::set<void*> distinct(blocks.begin(), blocks.end());
+  distinct.insert(again.begin(), again.end());
+  EXPECT_EQ(distinct.size(), blocks.size() + 4);
+  EXPECT_EQ(pool.getUsedCount(), static_cast<int32_t>(blocks.size()) + 4);
+}
+
 TEST_F(MemoryBlockManagerTest, SmallBlocksAreRaisedToHoldALink) {
   struct Case {
     int32_t requested;

@@ -7,6 +7,7 @@
 
 #include "databuild/AppearanceWriter.h"
 #include "engine/engine/Iff.h"
+#include "engine/graphics/AppearanceInstance.h"
 #include "engine/graphics/GL.h"
 #include "support/GraphicsFixture.h"
 
@@ -94,6 +95,32 @@ TEST_F(HardpointListTest, ABrokenHardpointIsFatal) {
   for (int i = 0; i < 12; ++i) chunk.f32(0.0f);
   chunk.u8('g').u8('u');
   EXPECT_EXIT(HardpointList{enterHard(unterminated)}, testing::ExitedWithCode(1), "Iff::readString");
+}
+
+TEST_F(HardpointListTest, AnAppearanceFileSharesItsListWithEveryInstance) {
+  HardpointList::installHooks();
+  databuild::AppearanceSource ship;
+  ship.kind = databuild::AppearanceSource::Kind::kDetail;
+  ship.children = {databuild::AppearanceSource::meshOf(databuild::boxMesh("box", {1, 1, 1}, 0x7f808080))};
+  ship.ranges = {1000.0f};
+  ship.hardpoints = std::vector<HardpointSource>{HardpointSource::at("pod", {2, 0, -1})};
+  write("mesh/carrier.iff", databuild::appearanceFile(ship));
+  {
+    AppearanceInstance first("carrier", 1.0f);
+    HardpointList* list = first.getHardpoints();
+    ASSERT_NE(list, nullptr);
+    const int32_t held = list->referenceCount;
+    AppearanceInstance second("carrier", 1.0f);
+    EXPECT_EQ(second.getHardpoints(), list);
+    // One list for both, one reference more for the second instance.
+    EXPECT_EQ(list->referenceCount, held + 1);
+    int32_t index = -1;
+    EXPECT_TRUE(list->find("pod", &index));
+    EXPECT_EQ(list->get(index).transform.m[3], 2.0f);
+  }
+  // The last release freed the list with its appearance (the sanitizer
+  // build sees a leak or a double free otherwise).
+  EXPECT_EQ(Appearance::firstCached(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "game/flight/FlightFixture.h"
@@ -124,6 +125,23 @@ TEST_F(ObjectRegistryTest, WorldCountsFollowTheWorldLists) {
   EXPECT_EQ(ObjectRegistry::getShipTypeList(3)->count, 0);
   EXPECT_EQ(ObjectRegistry::getShipTypeList(29), nullptr);
   EXPECT_EQ(ObjectRegistry::getSideCount(15), 0);
+}
+
+// A ship's type comes from its file: one outside 0 to 28 names no list, and
+// the ship is still counted by its side.
+TEST_F(ObjectRegistryTest, AShipTypeOutOfRangeNamesNoList) {
+  for (int32_t bad : {-1, 29, 1000, INT32_MIN}) {
+    SpaceObject* ship = makeObject("odd", OBJECT_SHIP, 2);
+    ship->typeCode = bad;
+    attachIdle(ship);
+    ASSERT_TRUE(SpaceflightWorld::addObject(ship, SpaceflightWorld::kShips));
+    EXPECT_EQ(ObjectRegistry::getSideCount(2), 1) << bad;
+    for (int32_t type = 0; type < ObjectRegistry::kShipTypes; ++type) {
+      EXPECT_EQ(ObjectRegistry::getShipTypeList(type)->count, 0) << bad << " in list " << type;
+    }
+    SpaceflightWorld::removeObject(ship, SpaceflightWorld::kShips, true);
+    EXPECT_EQ(ObjectRegistry::getSideCount(2), 0) << bad;
+  }
 }
 
 TEST_F(ObjectRegistryTest, ASecondInstallStartsEmpty) {

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "databuild/FlightStateWriter.h"
 #include "game/flight/AIRules.h"
 #include "game/flight/CActionSphere.h"
 #include "game/flight/CollisionQuery.h"
 #include "game/flight/FlightFixture.h"
+#include "support/LanguageFixture.h"
 
 namespace {
 
@@ -266,6 +268,48 @@ TEST_F(SpaceObjectTest, ReturningToAnInactiveSphereStoresADormantObject) {
   EXPECT_EQ(ObjectRegistry::getSideCount(12), 1);
 }
 
+// A return to the sphere together with a wake-up or a removal in one step,
+// in either order, leaves the object in one place, its sphere: never also
+// in a world list (deleted twice when the flight ends) nor deleted while the
+// sphere still holds it.
+TEST_F(SpaceObjectTest, AReturnToTheSphereLeavesTheObjectInOnePlace) {
+  struct Case {
+    const char* name;
+    int32_t first;
+    int32_t second;
+    bool wasActive;
+  };
+  const Case cases[] = {
+      {"wake, then return", SpaceObject::kMessageWakeUp, SpaceObject::kMessageReturnToSphere, true},
+      {"return, then wake", SpaceObject::kMessageReturnToSphere, SpaceObject::kMessageWakeUp, false},
+      {"return, then remove", SpaceObject::kMessageReturnToSphere, SpaceObject::kMessageRemove, false},
+  };
+  CActionSphere* sphere = SpaceflightWorld::getSphere(2);
+  sphere->deactivate();
+  for (const Case& c : cases) {
+    SpaceObject* ship = makeObject(c.name);
+    ship->sphereIndex = 2;
+    SpaceControl* control = attachIdle(ship);
+    ship->deactivate();
+    ASSERT_TRUE(SpaceflightWorld::addObject(ship, SpaceflightWorld::kDormant));
+    control->getSecondQueue().event(c.first, 0.0f, intptr_t(0));
+    control->getSecondQueue().event(c.second, 0.0f, intptr_t(0));
+    steps(1);
+    ASSERT_EQ(sphere->getObjects().getCount(), 1) << c.name;
+    ASSERT_EQ(sphere->getObjects().get(0), ship) << c.name;
+    EXPECT_FALSE(listed(SpaceflightWorld::kShips, ship)) << c.name;
+    EXPECT_FALSE(listed(SpaceflightWorld::kDormant, ship)) << c.name;
+    EXPECT_FALSE(ship->isActive()) << c.name;
+    EXPECT_EQ(ship->wasActive, c.wasActive) << c.name;
+    EXPECT_FALSE(SpaceflightWorld::isCounted(ship)) << c.name;
+    EXPECT_EQ(ObjectRegistry::getSideCount(12), 0) << c.name;
+    // The flight's end deletes what the sphere holds; this case's object
+    // goes now.
+    sphere->clearObjects();
+    delete ship;
+  }
+}
+
 TEST_F(SpaceObjectDeathTest, AnActiveObjectReturningToAnInactiveSphereIsFatal) {
   CActionSphere* sphere = SpaceflightWorld::getSphere(3);
   sphere->setName("nav 3");
@@ -460,6 +504,52 @@ TEST_F(SpaceObjectTest, DisplayIdsOfNamesAndTheirLimits) {
   const String name = cargo->getDisplayedVDUId(0);
   EXPECT_STREQ(static_cast<const char*>(name.getBuffer()), "Cargo 7");
   delete cargo;
+}
+
+// The texts of the display ids from the section "TargetIds" of the language
+// file "targetid": ids 2 to 217 are string numbers; 0 is a ship's type
+// string (else the name); 1 is the callsign string of the pilot of a
+// powered object's control.
+class SpaceObjectTextTest : public LanguageFixture {
+ protected:
+  void SetUp() override {
+    LanguageFixture::SetUp();
+    FlightHooks::reset();
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i <= SpaceObject::kMaxVduId; ++i) texts.push_back("target text " + std::to_string(i));
+    writeSections(SpaceObject::kTargetIdFile, {section("English", SpaceObject::kTargetIdSection, texts)});
+  }
+  void TearDown() override {
+    FlightHooks::reset();
+    LanguageFixture::TearDown();
+  }
+  static std::string text(const SpaceObject& object, int32_t id) {
+    return static_cast<const char*>(object.getDisplayedVDUId(id).getBuffer());
+  }
+};
+
+TEST_F(SpaceObjectTextTest, DisplayIdsReadTheTargetIdStrings) {
+  FlightHooks::services().shipTypeNameId = [](const SpaceObject*) { return 40; };
+  FlightHooks::services().pilotCallsignId = [](const SpaceObject*) { return 150; };
+  SpaceObject crate(OBJECT_CARGO, nullptr);
+  crate.setName("Crate 9");
+  PoweredObject ship(OBJECT_SHIP, nullptr);
+  ship.setName("Arrow 1");
+  ship.setControl(new (MM_HERE) SpaceControl);
+  struct Case {
+    const SpaceObject* object;
+    int32_t id;
+    const char* text;
+  };
+  const Case cases[] = {
+      {&crate, 0, "Crate 9"},       {&crate, 2, "target text 2"},  {&crate, 217, "target text 217"},
+      {&ship, 0, "target text 40"}, {&ship, 1, "target text 150"}, {&ship, 99, "target text 99"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text(*c.object, c.id), c.text) << c.object->getName() << " " << c.id;
+  ship.primaryVduId = 1;
+  crate.secondaryVduId = 7;
+  EXPECT_EQ(std::string(static_cast<const char*>(ship.getPrimaryDisplayedVDUId().getBuffer())), "target text 150");
+  EXPECT_EQ(std::string(static_cast<const char*>(crate.getSecondaryDisplayedVDUId().getBuffer())), "target text 7");
 }
 
 TEST_F(SpaceObjectDeathTest, DisplayIdsOutOfRangeOrACallsignWithoutPilotAreFatal) {

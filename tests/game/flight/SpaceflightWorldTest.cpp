@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "game/flight/CActionSphere.h"
 #include "game/flight/FlightFixture.h"
@@ -115,6 +116,70 @@ TEST_F(SpaceflightWorldTest, FullListsRefuseInserts) {
     SpaceflightWorld::removeExtraObject(object);
     delete object;
   }
+}
+
+// The step after the AI queue's passes: the snapshots follow the end-of-step
+// handover (an object that joins list 0 there is altered in the same step,
+// one that joins while the controls steer is not); the step depth is raised
+// while objects move; the field manager sees lists 0 to 2 after the alter
+// pass, then the collisions run, then the views of the extra list move, so a
+// view never lags a step behind what it follows.
+std::vector<std::string> order;
+
+class Logged : public SpaceObject {
+ public:
+  explicit Logged(const char* tag) : SpaceObject(OBJECT_CARGO, nullptr), tag(tag) { setName(tag); }
+  bool alter(float dt) override {
+    order.push_back(tag + " at depth " + std::to_string(SpaceflightWorld::getStepDepth()));
+    return SpaceObject::alter(dt);
+  }
+  std::string tag;
+};
+
+class Spawner : public SpaceControl {
+ public:
+  void endStep() override {
+    SpaceControl::endStep();
+    if (spawn) SpaceflightWorld::addObject(new (MM_HERE) Logged("handed over"), SpaceflightWorld::kShips);
+  }
+  void applySteering() override {
+    if (spawn) SpaceflightWorld::addObject(new (MM_HERE) Logged("steered"), SpaceflightWorld::kShips);
+    spawn = false;
+  }
+  bool spawn = true;
+};
+
+TEST_F(SpaceflightWorldTest, TheStepAfterTheAIQueue) {
+  order.clear();
+  missionCode(kIdleScript);
+  auto* view = new (MM_HERE) Logged("view");
+  ASSERT_TRUE(SpaceflightWorld::addExtraObject(view));
+  auto* ship = new (MM_HERE) Logged("ship");
+  auto* control = new (MM_HERE) Spawner;
+  ship->setControl(control);
+  control->getProgram()->start(function("Idle"));
+  ASSERT_TRUE(SpaceflightWorld::addObject(ship, SpaceflightWorld::kShips));
+  FlightHooks::services().fieldUpdate = [](ObjectList& objects) {
+    for (int32_t i = 0; i < SpaceflightWorld::kListCount; ++i) {
+      if (&objects == SpaceflightWorld::getList(i)) order.push_back("field manager on list " + std::to_string(i));
+    }
+  };
+  FlightHooks::services().collisionProcess = [](float) {
+    order.push_back("collisions at depth " + std::to_string(SpaceflightWorld::getStepDepth()));
+  };
+  steps(1);
+  const std::vector<std::string> expected = {
+      "ship at depth 1",         "handed over at depth 1", "field manager on list 0", "field manager on list 1",
+      "field manager on list 2", "collisions at depth 1",  "view at depth 1",
+  };
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(SpaceflightWorld::getStepDepth(), 0);
+  order.clear();
+  steps(1);
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(order[2], "steered at depth 1");
+  SpaceflightWorld::removeExtraObject(view);
+  delete view;
 }
 
 TEST_F(SpaceflightWorldTest, ADormantObjectThatCannotWakeStaysDormant) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "engine/graphics/Xform.h"
 #include "game/flight/FlightFixture.h"
@@ -145,6 +148,86 @@ TEST_F(TargetTest, SelectNearestLivingHostileSkipsTheDead) {
   owner->getTarget().selectNearestLivingHostile();
   EXPECT_EQ(owner->getTarget().getTarget(), living);
   EXPECT_TRUE(owner->getTarget().isAnyInWorld());
+}
+
+// The components of capital ships in their own order, for the capital
+// ships' sub-target hooks: null asks for the first; the next and previous
+// wrap around.
+std::map<Object*, std::vector<Object*>> components;
+
+Object* componentBeside(Object* ship, Object* component, int step) {
+  const std::vector<Object*>& parts = components[ship];
+  if (parts.empty()) return nullptr;
+  const auto at = std::find(parts.begin(), parts.end(), component);
+  if (component == nullptr || at == parts.end()) return parts.front();
+  const int count = int(parts.size());
+  return parts[size_t((int(at - parts.begin()) + step + count) % count)];
+}
+
+// A sub-target exists only while the target is a capital ship; it follows
+// the ship's own order, and Target::next keeps it when it lands on the same
+// ship again and takes the first component of another ship.
+TEST_F(TargetTest, SubTargetsOfCapitalShips) {
+  components.clear();
+  FlightHooks::services().nextSubTarget = [](Object* ship, Object* part) { return componentBeside(ship, part, 1); };
+  FlightHooks::services().prevSubTarget = [](Object* ship, Object* part) { return componentBeside(ship, part, -1); };
+  FlightHooks::services().sphereVisible = frontOnly;
+  SpaceObject* owner = add("owner", 1, 0.0f);
+  SpaceObject* carrier = makeObject("carrier", OBJECT_CAPITAL_SHIP, 2, Vector(50.0f, 0.0f, 0.0f));
+  SpaceObject* cruiser = makeObject("cruiser", OBJECT_CAPITAL_SHIP, 2, Vector(-100.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(SpaceflightWorld::addObject(carrier, SpaceflightWorld::kShips));
+  ASSERT_TRUE(SpaceflightWorld::addObject(cruiser, SpaceflightWorld::kShips));
+  SpaceObject* fighter = add("fighter", 2, -20.0f);
+  SpaceObject* bridge = makeObject("bridge", OBJECT_CAPSHIP_COMPONENT);
+  SpaceObject* engine = makeObject("engine", OBJECT_CAPSHIP_COMPONENT);
+  SpaceObject* gun = makeObject("gun", OBJECT_CAPSHIP_COMPONENT);
+  SpaceObject* tower = makeObject("tower", OBJECT_CAPSHIP_COMPONENT);
+  components[carrier] = {bridge, engine, gun};
+  components[cruiser] = {tower};
+  Target& target = owner->getTarget();
+
+  target.setTarget(carrier, false);
+  EXPECT_EQ(target.getSubTarget(), nullptr);  // not asked for
+  target.setTarget(cruiser, true);
+  EXPECT_EQ(target.getSubTarget(), tower);
+  target.setTarget(carrier, true);
+  EXPECT_EQ(target.getSubTarget(), bridge);
+  target.nextSubTarget();
+  EXPECT_EQ(target.getSubTarget(), engine);
+  target.nextSubTarget();
+  target.nextSubTarget();
+  EXPECT_EQ(target.getSubTarget(), bridge);
+  target.previousSubTarget();
+  EXPECT_EQ(target.getSubTarget(), gun);
+  target.setSubTargetFrom(bridge, false);
+  EXPECT_EQ(target.getSubTarget(), engine);
+
+  // Only the carrier in view: next lands on it again and keeps the engine.
+  target.setSelectionMode(false);
+  target.next();
+  EXPECT_EQ(target.getTarget(), carrier);
+  EXPECT_EQ(target.getSubTarget(), engine);
+  // Another capital ship comes into view beyond it: its first component;
+  // then back to the carrier, which starts from its first again.
+  place(cruiser, "cruiser", 2, Vector(100.0f, 0.0f, 0.0f));
+  target.next();
+  EXPECT_EQ(target.getTarget(), cruiser);
+  EXPECT_EQ(target.getSubTarget(), tower);
+  target.next();
+  EXPECT_EQ(target.getTarget(), carrier);
+  EXPECT_EQ(target.getSubTarget(), bridge);
+
+  // Any other target has none, also when asked to cycle.
+  target.setTarget(fighter, true);
+  EXPECT_EQ(target.getSubTarget(), nullptr);
+  target.nextSubTarget();
+  EXPECT_EQ(target.getSubTarget(), nullptr);
+  // A capital ship that goes dormant takes its component with it.
+  target.setTarget(carrier, true);
+  carrier->deactivate();
+  EXPECT_EQ(target.getSubTarget(), nullptr);
+  EXPECT_EQ(target.getTarget(), nullptr);
+  for (SpaceObject* part : {bridge, engine, gun, tower}) delete part;
 }
 
 TEST_F(TargetTest, InterceptTimes) {

@@ -235,6 +235,14 @@ TEST_F(CProgramDeathTest, AJumpToAMissingLabelIsFatalAtLoad) {
   EXPECT_DEATH(CMasterCodeBlock(elsewhere.data(), int32_t(elsewhere.size())), "not in list!");
 }
 
+TEST_F(CProgramDeathTest, CodeOutsideEveryCheckedBlockIsFatal) {
+  // Only a CMasterCodeBlock's images are checked and decoded: an image made
+  // anywhere else does not run. (Name, reserved word, no arguments, size.)
+  std::vector<uint32_t> image = {crcString("Loose"), 0, 0, 4, ScriptWords::kReturn};
+  program.start(image.data());
+  EXPECT_DEATH(program.run(), "CProgram::process - function [0-9a-f]+ is not in a checked code block");
+}
+
 struct GuardCase {
   int assignsInMain;
   int assignsInCallee;  // -1: no call

@@ -167,6 +167,82 @@ TEST_F(ProgramStateTest, AProgramWaitingInsideAnEventResumesThereAfterALoad) {
   EXPECT_EQ(restored.getRunningMask(), 0u);
 }
 
+// A saved program whose pc stands inside an instruction (a hand-made or
+// damaged file) reads the words from there as instructions, as a fetch
+// always has: the machine's decoded code has every word, not only the
+// instruction stream.
+struct InsideCase {
+  const char* name;
+  uint32_t inside;      // the immediate of the first instruction
+  uint32_t pc;          // where the saved main block stands
+  uint32_t firstFetch;  // 1: the word at pc comes next
+  bool ownerFirst;      // the first run answers the word at pc
+  int32_t s1;           // scratch word 1 once the program ended
+};
+
+class ProgramStateInsideTest : public ProgramStateTest, public testing::WithParamInterface<InsideCase> {
+ protected:
+  // Main's words: 0 _Assign_Fi, 1 s0, 2 the immediate, 3 _Assign_Fi, 4 s1, 5 7.
+  static std::vector<uint8_t> savedAt(uint32_t pc, uint32_t firstFetch) {
+    databuild::IffForm form("PROG");
+    form.chunk("CBLK").u32(crcString("Main")).u32(pc).u32(firstFetch).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
+    form.chunk("BP  ").i32(0);
+    form.chunk("CMPS").u32(0);
+    form.chunk("ARGS").u32(0);
+    form.chunk("RETR").i32(0);
+    form.chunk("CMPR").i32(0);
+    return form.bytes();
+  }
+};
+using ProgramStateInsideDeathTest = ProgramStateInsideTest;
+
+TEST_P(ProgramStateInsideTest, ReadsTheWordsFromThereAsInstructions) {
+  const InsideCase& c = GetParam();
+  missionCode("function Main\n  _Assign_Fi s0, " + std::to_string(c.inside) + "\n  _Assign_Fi s1, 7\nend\n");
+  std::vector<uint8_t> bytes = savedAt(c.pc, c.firstFetch);
+  Iff iff;
+  iff.setBuffer(false, bytes.data(), int32_t(bytes.size()));
+  CProgram program;
+  program.load(iff);
+  ASSERT_FALSE(program.hasFailed());
+  const CommandWord* word = program.run();
+  if (c.ownerFirst) {
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(*word, c.inside);
+    EXPECT_EQ(program.getCurrentInstruction(), word);
+    word = program.run();
+  }
+  EXPECT_EQ(word, nullptr);
+  EXPECT_EQ(program.getInt32FlagValueFromCrc(kScratch0), 0);
+  EXPECT_EQ(program.getInt32FlagValueFromCrc(kScratch0 + 1), c.s1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProgramStateInsideTest,
+    testing::Values(
+        // An owner's word inside; the run after it goes on with the stream.
+        InsideCase{"ownerWordThenTheStream", databuild::scriptCommandWord("INSIDE", 0), 2, 1, true, 7},
+        // The same word as the current one: the next fetch goes on after it.
+        InsideCase{"afterTheWordInside", databuild::scriptCommandWord("INSIDE", 0), 2, 0, false, 7},
+        // A return inside: the program ends before the stream's second
+        // instruction.
+        InsideCase{"returnInside", 0xc46d0200u, 2, 1, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramStateInsideDeathTest, AnInstructionFromInsideThatRunsPastTheEndIsFatal) {
+  // From word 4 (s1's operand, 9: three words long) the instruction runs
+  // past Main's six words.
+  missionCode("function Main\n  _Assign_Fi s0, 1\n  _Assign_Fi s1, 7\nend\n");
+  std::vector<uint8_t> bytes = savedAt(4, 1);
+  Iff iff;
+  iff.setBuffer(false, bytes.data(), int32_t(bytes.size()));
+  CProgram program;
+  program.load(iff);
+  ASSERT_FALSE(program.hasFailed());
+  EXPECT_DEATH(program.run(),
+               "DB : CCodeBlock::next - instruction 9 of function [0-9a-f]+ runs past the end of its code");
+}
+
 struct BrokenFramesCase {
   const char* name;
   std::vector<uint32_t> frames;  // the FRMS chunk's words

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -77,6 +78,72 @@ TEST_F(FileStreamerTest, LargeLowPriorityReadArrivesWhole) {
             static_cast<int32_t>(big.size()));
   EXPECT_EQ(buffer, big);
   EXPECT_EQ(fs::diskReadsForTest(), 25u);
+  // Each turn's blocks with one system call: 8, 8, 8 and 1.
+  EXPECT_EQ(fs::diskCallsForTest(), 4u);
+  fs::close(slot);
+}
+
+TEST_F(FileStreamerTest, ConsecutiveMissingBlocksAreReadWithOneCallUpToACachedOne) {
+  const std::vector<uint8_t> big = pattern(100 * 1024, 7);
+  write("big.bin", big);
+  const int32_t slot = fs::open(at("big.bin").c_str());
+  // Block 3 first; then blocks 0 to 6 (a read that ends inside block 6):
+  // 0 to 2 in one call, 3 from the cache, 4 to 6 in another.
+  std::vector<uint8_t> buffer(7 * fs::kBlockSize);
+  EXPECT_EQ(fs::read(slot, 3 * fs::kBlockSize + 10, 1, 0, buffer.data(), 1), 1);
+  EXPECT_EQ(fs::diskCallsForTest(), 1u);
+  const int32_t count = 6 * fs::kBlockSize + 100;
+  EXPECT_EQ(fs::read(slot, 0, count, 0, buffer.data(), count), count);
+  EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + count, big.begin()));
+  EXPECT_EQ(fs::diskReadsForTest(), 7u);
+  EXPECT_EQ(fs::diskCallsForTest(), 3u);
+  // A read that ends early (a full destination) loads only what it delivers.
+  EXPECT_EQ(fs::read(slot, 8 * fs::kBlockSize, 100000, 0, buffer.data(), 10), 10);
+  EXPECT_EQ(fs::diskReadsForTest(), 8u);
+  // The file's last blocks: the run stops at the end of the file.
+  const int32_t last = static_cast<int32_t>(big.size()) - 3 * fs::kBlockSize - 5;
+  std::vector<uint8_t> tail(4 * fs::kBlockSize);
+  EXPECT_EQ(fs::read(slot, last, 4 * fs::kBlockSize, 0, tail.data(), 4 * fs::kBlockSize), 3 * fs::kBlockSize + 5);
+  EXPECT_TRUE(std::equal(tail.begin(), tail.begin() + 3 * fs::kBlockSize + 5, big.begin() + last));
+  EXPECT_EQ(fs::diskReadsForTest(), 12u);
+  EXPECT_EQ(fs::diskCallsForTest(), 5u);
+  fs::close(slot);
+}
+
+TEST_F(FileStreamerTest, TheLeastRecentlyUsedBlockIsReusedFirst) {
+  // One block more than the cache holds: blocks 0 to 255 fill it; block 0
+  // is used again, so block 256 takes block 1's place, not block 0's.
+  const std::vector<uint8_t> big = pattern(static_cast<size_t>(fs::kBlockCount + 1) * fs::kBlockSize, 3);
+  write("big.bin", big);
+  const int32_t slot = fs::open(at("big.bin").c_str());
+  uint8_t byte = 0;
+  for (int32_t block = 0; block < fs::kBlockCount; ++block)
+    ASSERT_EQ(fs::read(slot, block * fs::kBlockSize, 1, 0, &byte, 1), 1);
+  ASSERT_EQ(fs::diskReadsForTest(), static_cast<uint32_t>(fs::kBlockCount));
+  EXPECT_EQ(fs::read(slot, 5, 1, 0, &byte, 1), 1);
+  EXPECT_EQ(fs::read(slot, fs::kBlockCount * fs::kBlockSize, 1, 0, &byte, 1), 1);
+  EXPECT_EQ(byte, big[static_cast<size_t>(fs::kBlockCount) * fs::kBlockSize]);
+  EXPECT_EQ(fs::diskReadsForTest(), static_cast<uint32_t>(fs::kBlockCount) + 1);
+  EXPECT_EQ(fs::read(slot, 7, 1, 0, &byte, 1), 1);
+  EXPECT_EQ(fs::diskReadsForTest(), static_cast<uint32_t>(fs::kBlockCount) + 1);
+  EXPECT_EQ(fs::read(slot, fs::kBlockSize, 1, 0, &byte, 1), 1);
+  EXPECT_EQ(byte, big[fs::kBlockSize]);
+  EXPECT_EQ(fs::diskReadsForTest(), static_cast<uint32_t>(fs::kBlockCount) + 2);
+  // That took block 2's place. Another file's block takes block 3's; once
+  // that file is closed its block is free and is reused before any block
+  // in use, so block 4, now the oldest, stays.
+  const int32_t other = fs::open(at("data.bin").c_str());
+  EXPECT_EQ(fs::read(other, 0, 1, 0, &byte, 1), 1);
+  fs::close(other);
+  const int32_t again = fs::open(at("data.bin").c_str());
+  EXPECT_EQ(fs::read(again, 4096, 1, 0, &byte, 1), 1);
+  EXPECT_EQ(byte, contents[4096]);
+  const uint32_t before = fs::diskReadsForTest();
+  EXPECT_EQ(fs::read(slot, 4 * fs::kBlockSize, 1, 0, &byte, 1), 1);
+  EXPECT_EQ(fs::diskReadsForTest(), before);
+  EXPECT_EQ(fs::read(slot, 3 * fs::kBlockSize, 1, 0, &byte, 1), 1);
+  EXPECT_EQ(fs::diskReadsForTest(), before + 1);
+  fs::close(again);
   fs::close(slot);
 }
 

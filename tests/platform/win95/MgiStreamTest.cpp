@@ -257,6 +257,19 @@ TEST_F(MgiStreamTest, LoadsFromACompressedArchiveAndComparesTheFloatVersion) {
   EXPECT_EQ(decoded(spec.chunks[0].samples), play(2400));
 }
 
+// A group whose filter lies past the table ends in the fatal report when it
+// is decoded, never in a read outside the table.
+TEST_F(MgiStreamTest, AFilterPastTheTableIsFatal) {
+  databuild::MgiSpec spec;
+  spec.regions = {{{}, {{0, 0}, {-2, 0}}}};
+  spec.chunks = {{0, music(300, 1), {}, {}}};
+  ASSERT_TRUE(load(spec)) << reason;
+  bytes[stream.getChunk(0).offset + 30] = 0x16;  // the second group: left filter 1, right filter 6
+  stream.setStartTrack(0);
+  stream.preloadTrack();
+  EXPECT_EXIT(play(1200), testing::ExitedWithCode(1), "MgiStream::fill bad filter 6 in chunk 0");
+}
+
 TEST_F(MgiStreamTest, ALoadOfAMissingFileIsFatal) {
   EXPECT_EXIT(stream.load("audio\\music\\none.mgi"), testing::ExitedWithCode(1), "MgiStream::load !open 'audio");
 }

@@ -155,6 +155,33 @@ INSTANTIATE_TEST_SUITE_P(Bits, DcDifferenceTest,
                          testing::Values(DcCase{"101" "011", 31}, DcCase{"101" "101", 33}, DcCase{"100", 32},
                                          DcCase{"1111110" "10000000", 0}));
 
+struct SaturationCase {
+  const char* name;
+  const char* lumaDc;  // each of the four luma blocks adds this difference
+  int32_t greenField;  // of the bottom-right block
+};
+
+void PrintTo(const SaturationCase& c, std::ostream* out) { *out << c.name; }
+
+class AlternativeSaturationTest : public MovieDecoderTest, public testing::WithParamInterface<SaturationCase> {};
+
+// The alternative conversion's table indices are clamped: luma samples far
+// past the tables' range (the DC predictor climbing by 255 a block) give
+// white or black, never a read outside the tables.
+TEST_P(AlternativeSaturationTest, FarSamplesGiveTheEnds) {
+  Bits bits;
+  for (int32_t i = 0; i < 4; ++i) bits.put("1111110").put(GetParam().lumaDc).put("10");
+  for (int32_t i = 0; i < 2; ++i) bits.put("00").put("10");
+  ASSERT_TRUE(decode(bits.frame(16, 16, 100, MovieDecoder::kFlagNoCopies | MovieDecoder::kFlagAlternative)))
+      << reason;
+  EXPECT_EQ(GetParam().greenField, green(pixel(15, 15)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, AlternativeSaturationTest,
+    testing::Values(SaturationCase{"White", "11111111", 63}, SaturationCase{"Black", "00000000", 0}),
+    [](const testing::TestParamInfo<SaturationCase>& info) { return std::string(info.param.name); });
+
 // The escape with level byte 0x80 then 0x7F is -129: the mirror of +129
 // (level byte 0, then 0x81).
 TEST_F(MovieDecoderTest, EscapeLevels) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "databuild/FontWriter.h"
@@ -22,6 +23,29 @@ databuild::MovieSpec smallMovie(int32_t frames, double seconds, int32_t channels
   spec.audio = databuild::movieTone(seconds, channels);
   spec.channels = channels;
   return spec;
+}
+
+// The 16-bit stereo sound of a mono movie file: its audio blocks decoded
+// one after another, as the player must play them.
+std::vector<uint8_t> movieSound(const std::vector<uint8_t>& file) {
+  std::vector<uint8_t> sound;
+  for (size_t at = 0; at + 8 <= file.size();) {
+    const uint32_t length = uint32_t(file[at + 4]) | uint32_t(file[at + 5]) << 8 | uint32_t(file[at + 6]) << 16 |
+                            uint32_t(file[at + 7]) << 24;
+    if (std::memcmp(&file[at], "SCDl", 4) == 0) {
+      const uint8_t* data = &file[at + 8];
+      const int32_t frames = int32_t(length - 20) / MovieDecoder::kMonoGroupBytes * MovieDecoder::kFramesPerGroup;
+      int32_t s1 = int16_t(data[4] | data[5] << 8);
+      int32_t s2 = int16_t(data[6] | data[7] << 8);
+      std::vector<int16_t> out(size_t(frames) * 2);
+      int32_t bad = 0;
+      MovieDecoder::decodeAdpcmMono(frames, &s1, &s2, data + 12, out.data(), &bad);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(out.data());
+      sound.insert(sound.end(), bytes, bytes + out.size() * 2);
+    }
+    at += length;
+  }
+  return sound;
 }
 
 class MoviePlayerTest : public SoundFixture {
@@ -86,6 +110,50 @@ TEST_F(MoviePlayerTest, VideoFollowsTheAudioClock) {
   playThrough(player);
   EXPECT_TRUE(player.isFinished());
   EXPECT_EQ(45, player.getFrameNumber());
+}
+
+// With hold the first update fills the whole one-second buffer before the
+// sound starts; a full buffer counts as full, so none of it is written over
+// before it has played, and the sound plays as decoded, in order.
+TEST_F(MoviePlayerTest, TheSoundPlaysAsDecodedNoneWrittenOver) {
+  startSound();
+  const std::vector<uint8_t> file = databuild::writeMovie(smallMovie(45, 3.0));
+  writeMovie("heard.wve", file);
+  const std::vector<uint8_t> sound = movieSound(file);
+  MoviePlayer player("movie\\heard.wve", MoviePlayer::kWindowFlags, 0, 0);
+  ASSERT_TRUE(player.hasSound());
+  audio().setTap(player.getAudioBuffer(), true);
+  player.update();
+  // Nothing has played yet: at most the one second the buffer holds.
+  EXPECT_LE(player.getAudioBytesWritten(), 4 * player.getSampleRate());
+  EXPECT_GT(player.getAudioBytesWritten(), 2 * player.getSampleRate());
+  playThrough(player);
+  ASSERT_TRUE(player.isFinished());
+  const std::vector<uint8_t> played = audio().tapped(player.getAudioBuffer());
+  const size_t compared = std::min(played.size(), sound.size());
+  ASSERT_GE(compared, size_t(4 * 22050 * 2));
+  EXPECT_TRUE(std::equal(sound.begin(), sound.begin() + std::ptrdiff_t(compared), played.begin()));
+}
+
+// Hold waits for the audio clock, but not on a play cursor that stands
+// still (here the sound was stopped under the player): each update returns.
+TEST_F(MoviePlayerTest, HoldDoesNotWaitOnACursorThatStandsStill) {
+  startSound();
+  writeMovie("still.wve", databuild::writeMovie(smallMovie(30, 2.0)));
+  MoviePlayer player("movie\\still.wve", MoviePlayer::kWindowFlags, 0, 0);
+  ASSERT_TRUE(player.hasSound());
+  player.update();
+  host::sleepMs(200);
+  player.update();
+  player.draw();
+  const int32_t shown = player.getFrameNumber();
+  DirectSound::device().stop(player.getAudioBuffer());
+  for (int32_t i = 0; i < 3; ++i) {
+    player.update();
+    player.draw();
+  }
+  EXPECT_FALSE(player.isFinished());
+  EXPECT_LE(player.getFrameNumber(), shown + 1);
 }
 
 // A header saying 8 bits still gets a 16-bit buffer (the decoder writes 16).
@@ -202,6 +270,16 @@ INSTANTIATE_TEST_SUITE_P(
                       return b;
                     },
                     "audio block of 16 bytes"},
+        BrokenBlock{"FilterPastTheTable",
+                    [] {
+                      std::vector<uint8_t> b = databuild::movieBlock("SCHl", databuild::movieHeaderData(22050, 1, 16));
+                      std::vector<uint8_t> data = databuild::movieAudioData(databuild::movieTone(28.0 / 22050.0), 1);
+                      data[12] = 0x52;  // filter 5, shift 2
+                      const std::vector<uint8_t> a = databuild::movieBlock("SCDl", data);
+                      b.insert(b.end(), a.begin(), a.end());
+                      return b;
+                    },
+                    "audio filter 5 past the table"},
         BrokenBlock{"RateZero",
                     [] { return databuild::movieBlock("SCHl", databuild::movieHeaderData(0, 1, 16)); },
                     "sample rate 0"},

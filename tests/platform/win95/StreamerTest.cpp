@@ -24,6 +24,26 @@ void onServed(int32_t type) {
   if (type >= 0 && type < 9 && served[type]) served[type]->set();
 }
 
+// Holds the thread after it served a play, until the test lets it go.
+std::atomic<host::Event*> resumeAfterPlay{nullptr};
+void onServedHoldingPlay(int32_t type) {
+  onServed(type);
+  host::Event* resume = resumeAfterPlay.load();
+  if (type == StreamerThread::kPlay && resume) resume->wait(kWaitMs);
+}
+
+// The first fill after the test lets the thread go.
+std::atomic<host::Event*> filled{nullptr};
+std::atomic<int32_t> filledSegments{0};
+std::atomic<int32_t> filledBytes{0};
+void onFill(int32_t segments, int32_t bytes) {
+  host::Event* event = filled.load();
+  if (!event || filledSegments.load() != 0) return;
+  filledBytes.store(bytes);
+  filledSegments.store(segments);
+  event->set();
+}
+
 std::vector<int16_t> tune(size_t frames, int32_t seed) {
   std::vector<int16_t> samples(2 * frames);
   for (size_t i = 0; i < frames; ++i) {
@@ -46,6 +66,7 @@ class StreamerTest : public SoundFixture {
   void TearDown() override {
     SoundFixture::TearDown();
     StreamerThread::setServedHook(nullptr);
+    StreamerThread::setFillHook(nullptr);
     StreamerThread::setWaitsForTest(StreamerThread::kAddWaitMs, StreamerThread::kServeWaitMs,
                                     StreamerThread::kRemoveWaitMs);
     for (host::Event*& event : served) {
@@ -109,6 +130,55 @@ TEST_F(StreamerTest, PlaysDrainsStopsAndPlaysAgain) {
   Streamer::play();
   ASSERT_TRUE(wait(StreamerThread::kPlay));
   EXPECT_EQ(StreamerThread::kPlaying, StreamerThread::state());
+}
+
+// A wake-up that finds more played than the piece has decoded ahead (the
+// thread was held up) fills the rest with silence, never with the second
+// that played before; the music then goes on where it was.
+TEST_F(StreamerTest, AnUnderrunFillsSilenceNotStaleAudio) {
+  const std::vector<uint8_t> pcm = writeEnding("u", 66150);  // 3 s
+  // The thread may still reach them after a failed assertion: they outlive the test.
+  static host::Event resume(true, false);
+  static host::Event fillDone(true, false);
+  resume.reset();
+  fillDone.reset();
+  resumeAfterPlay.store(&resume);
+  filled.store(&fillDone);
+  filledSegments.store(0);
+  StreamerThread::setServedHook(onServedHoldingPlay);
+  audio().setTap(StreamerThread::buffer(), true);
+  Streamer::load("u");
+  Streamer::setStartTrack(1);
+  Streamer::play();
+  ASSERT_TRUE(wait(StreamerThread::kPlay));
+  // The thread is held: five and a half tenths play meanwhile.
+  audio().setNotificationHandshake(false);
+  StreamerThread::setFillHook(onFill);
+  mix(5 * 4410 + 2205);
+  resume.set();
+  ASSERT_TRUE(fillDone.wait(kWaitMs));
+  resumeAfterPlay.store(nullptr);
+  const int32_t want = StreamerThread::kMaxSegmentsPerWake * StreamerThread::kSegmentBytes;
+  ASSERT_EQ(StreamerThread::kMaxSegmentsPerWake, filledSegments.load());
+  const int32_t got = filledBytes.load();
+  ASSERT_LT(got, want);
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(StreamerThread::kPlaying, StreamerThread::state());
+  // A served request shows the thread is back at its wait.
+  Streamer::setVolume(100.0f);
+  ASSERT_TRUE(wait(StreamerThread::kVolume));
+  audio().setNotificationHandshake(true);
+  mixUntilStopped();
+  ASSERT_EQ(StreamerThread::kStopped, StreamerThread::state());
+
+  const std::vector<uint8_t> played = audio().tapped(StreamerThread::buffer());
+  const auto gapStart = std::ptrdiff_t(StreamerThread::kBufferBytes + got);
+  const std::ptrdiff_t gap = want - got;
+  ASSERT_GE(played.size(), pcm.size() + size_t(gap));
+  EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + gapStart, played.begin()));
+  EXPECT_TRUE(
+      std::all_of(played.begin() + gapStart, played.begin() + gapStart + gap, [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::equal(pcm.begin() + gapStart, pcm.end(), played.begin() + gapStart + gap));
 }
 
 struct VolumeCase {

@@ -1,0 +1,173 @@
+// The block loops with AVX-512 (F, BW, VL, DQ): a block's sixteen pixels in
+// one register. Only this file is built for those instructions, and the card
+// calls into it only when the processor reports them (isaAvailable).
+#include <cstdint>
+
+#include "host/accel/BlockPipeline.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define HOST_ACCEL_AVX512 1
+// GCC 12's AVX-512 headers start some results from an undefined register
+// and then warn about it wherever they are inlined.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#endif
+
+#if HOST_ACCEL_AVX512
+// Everything from here on is built for AVX-512; what this file includes
+// before this point is not, so no inline function shared with other files
+// is built with instructions the processor may lack.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))), apply_to = function)
+#pragma clang fp contract(off)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vl,avx512dq")
+// No multiply-add fusing (the portable loops could not do the same); the
+// hot loops are worth -O3 in every build.
+#pragma GCC optimize("O3", "fp-contract=off")
+#endif
+
+#include "host/accel/BlockKernel.h"
+
+namespace host::accel {
+
+namespace {
+
+struct Avx512Lanes {
+  using F = __m512;
+  using I = __m512i;
+  using M = __mmask16;
+
+  static F splat(float value) { return _mm512_set1_ps(value); }
+  static I splat(int32_t value) { return _mm512_set1_epi32(value); }
+  static F load(const float* values) { return _mm512_load_ps(values); }
+  static F add(F a, F b) { return _mm512_add_ps(a, b); }
+  static F mul(F a, F b) { return _mm512_mul_ps(a, b); }
+  static F div(F a, F b) { return _mm512_div_ps(a, b); }
+  static F min(F a, F b) { return _mm512_min_ps(a, b); }
+  static F max(F a, F b) { return _mm512_max_ps(a, b); }
+  static I truncate(F a) { return _mm512_cvttps_epi32(a); }
+  static M greaterOrEqual(F a, F b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ); }
+
+  static I add(I a, I b) { return _mm512_add_epi32(a, b); }
+  static I sub(I a, I b) { return _mm512_sub_epi32(a, b); }
+  static I bitAnd(I a, I b) { return _mm512_and_si512(a, b); }
+  static I bitOr(I a, I b) { return _mm512_or_si512(a, b); }
+  template <int N>
+  static I shiftLeft(I a) {
+    return _mm512_slli_epi32(a, N);
+  }
+  template <int N>
+  static I shiftRight(I a) {
+    return _mm512_srli_epi32(a, N);
+  }
+  template <int N>
+  static I shiftRightArith(I a) {
+    return _mm512_srai_epi32(a, N);
+  }
+  static I shiftLeftBy(I a, int32_t count) { return _mm512_sll_epi32(a, _mm_cvtsi32_si128(count)); }
+  static I add16(I a, I b) { return _mm512_add_epi16(a, b); }
+  static I mul16(I a, I b) { return _mm512_mullo_epi16(a, b); }
+  template <int N>
+  static I shiftRight16(I a) {
+    return _mm512_srli_epi16(a, N);
+  }
+  static M equal(I a, I b) { return _mm512_cmpeq_epi32_mask(a, b); }
+  static M greater(I a, I b) { return _mm512_cmpgt_epi32_mask(a, b); }
+  static I select(M m, I a, I b) { return _mm512_mask_blend_epi32(m, b, a); }
+
+  static M fromBits(uint32_t bits) { return static_cast<M>(bits); }
+  static M both(M a, M b) { return static_cast<M>(a & b); }
+  static M without(M a, M b) { return static_cast<M>(a & ~b); }
+  static bool none(M m) { return m == 0; }
+
+  static __mmask8 row(M m, int32_t r) { return static_cast<__mmask8>((m >> (4 * r)) & 0xF); }
+
+  static void blockBase(const Planes& planes, float fbx, float fby, float* base) {
+    const __m256 alongX = _mm256_mul_ps(_mm256_load_ps(planes.dx), _mm256_set1_ps(fbx));
+    const __m256 alongY = _mm256_mul_ps(_mm256_load_ps(planes.dy), _mm256_set1_ps(fby));
+    _mm256_store_ps(base, _mm256_add_ps(_mm256_add_ps(_mm256_load_ps(planes.start), alongX), alongY));
+  }
+  // Masked loads and stores: pixels outside the mask are not touched, not
+  // even read, so a block may hang over the buffer's end.
+  static F loadDepth(const float* depth, M m) { return _mm512_maskz_loadu_ps(m, depth); }
+  static void storeDepth(float* depth, M m, F values) { _mm512_mask_storeu_ps(depth, m, values); }
+  static I loadPixels(const uint16_t* pixels, int32_t stride, M m) {
+    const size_t step = static_cast<size_t>(stride);
+    const __m128i r0 = _mm_maskz_loadu_epi16(row(m, 0), pixels);
+    const __m128i r1 = _mm_maskz_loadu_epi16(row(m, 1), pixels + step);
+    const __m128i r2 = _mm_maskz_loadu_epi16(row(m, 2), pixels + 2 * step);
+    const __m128i r3 = _mm_maskz_loadu_epi16(row(m, 3), pixels + 3 * step);
+    const __m256i all = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(r0, r1)),
+                                                _mm_unpacklo_epi64(r2, r3), 1);
+    return _mm512_cvtepu16_epi32(all);
+  }
+  static void storePixels(uint16_t* pixels, int32_t stride, M m, I values) {
+    const size_t step = static_cast<size_t>(stride);
+    const __m256i narrow = _mm512_cvtepi32_epi16(values);
+    const __m128i low = _mm256_castsi256_si128(narrow), high = _mm256_extracti128_si256(narrow, 1);
+    _mm_mask_storeu_epi16(pixels, row(m, 0), low);
+    _mm_mask_storeu_epi16(pixels + step, row(m, 1), _mm_unpackhi_epi64(low, low));
+    _mm_mask_storeu_epi16(pixels + 2 * step, row(m, 2), high);
+    _mm_mask_storeu_epi16(pixels + 3 * step, row(m, 3), _mm_unpackhi_epi64(high, high));
+  }
+  static I gather(const uint32_t* texels, I index) { return _mm512_i32gather_epi32(index, texels, 4); }
+  // A texel and its right neighbour are one 64-bit read; so are the two below.
+  static void gatherQuad(const uint32_t* texels, I index, int32_t stride, I& c00, I& c10, I& c01, I& c11) {
+    const __m256i first = _mm512_castsi512_si256(index), second = _mm512_extracti64x4_epi64(index, 1);
+    const uint32_t* below = texels + stride;
+    const __m512i upper0 = _mm512_i32gather_epi64(first, texels, 4);
+    const __m512i upper1 = _mm512_i32gather_epi64(second, texels, 4);
+    const __m512i lower0 = _mm512_i32gather_epi64(first, below, 4);
+    const __m512i lower1 = _mm512_i32gather_epi64(second, below, 4);
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    c00 = _mm512_permutex2var_epi32(upper0, even, upper1);
+    c10 = _mm512_permutex2var_epi32(upper0, odd, upper1);
+    c01 = _mm512_permutex2var_epi32(lower0, even, lower1);
+    c11 = _mm512_permutex2var_epi32(lower0, odd, lower1);
+  }
+  static I fogAmounts(const uint8_t* table, F w) {
+    alignas(64) float ws[kBlockPixels];
+    alignas(64) int32_t amounts[kBlockPixels];
+    _mm512_store_ps(ws, w);
+    for (int32_t i = 0; i < kBlockPixels; ++i) amounts[i] = static_cast<int32_t>(fogAmount(table, ws[i]));
+    return _mm512_load_si512(amounts);
+  }
+};
+
+}  // namespace
+
+BlockFunction selectAvx512(Combine combine, TextureFilter filter, bool depthTest, bool blending) {
+  return kernel::select<Avx512Lanes>(combine, filter, depthTest, blending);
+}
+
+}  // namespace host::accel
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace host::accel {
+
+bool avx512Built() { return true; }
+
+}  // namespace host::accel
+
+#else
+
+namespace host::accel {
+
+bool avx512Built() { return false; }
+
+BlockFunction selectAvx512(Combine, TextureFilter, bool, bool) { return nullptr; }
+
+}  // namespace host::accel
+
+#endif
