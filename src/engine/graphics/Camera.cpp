@@ -82,6 +82,12 @@ void Camera::getViewport(int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1) con
   if (y1 != nullptr) *y1 = viewY1;
 }
 
+void Camera::fitViewportToScreen() {
+  const int32_t right = GL::getScreenWidth() - 1;
+  const int32_t bottom = GL::getScreenHeight() - 1;
+  if (viewX0 != 0 || viewY0 != 0 || viewX1 != right || viewY1 != bottom) setViewport(0, 0, right, bottom);
+}
+
 void Camera::setNear(float distance) {
   if (!(distance > 0.0f) || !std::isfinite(distance)) {
     Warning("Camera::setNear - %g is not a distance in front of the camera: kept %g\n", double(distance),

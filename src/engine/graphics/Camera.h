@@ -101,6 +101,8 @@ class Camera : public Object {
   virtual void setViewport(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
   void getViewport(int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1) const;
+  // Keeps the viewport on the whole screen, which a resize may have changed.
+  void fitViewportToScreen();
   void setNear(float distance);
   void setFar(float distance);
   void setFieldOfView(float angle);

@@ -186,9 +186,7 @@ void ScenePage::draw() {
   if (gl == nullptr) return;
   const int32_t width = GL::getScreenWidth();
   const int32_t height = GL::getScreenHeight();
-  int32_t x1 = 0, y1 = 0;
-  camera->getViewport(nullptr, nullptr, &x1, &y1);
-  if (x1 != width - 1 || y1 != height - 1) camera->setViewport(0, 0, width - 1, height - 1);
+  camera->fitViewportToScreen();
   if (fog != fogSent) sendFog(fog);
 
   camera->resetStatistics();

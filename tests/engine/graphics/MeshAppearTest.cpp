@@ -68,7 +68,9 @@ TEST_F(MeshAppearTest, EveryVersionReadsItsNormalsAndScales) {
     MeshAppear* mesh = load(name, AppearanceSource::meshOf(databuild::boxMesh("box", {1, 2, 3}, kGrey), c.version), 2.0f);
     ASSERT_NE(mesh, nullptr) << name;
     EXPECT_EQ(mesh->getType(), APPEARANCE_MESH);
-    if (c.warning != nullptr) EXPECT_NE(host::debugCapture().find(c.warning), std::string::npos) << name;
+    if (c.warning != nullptr) {
+      EXPECT_NE(host::debugCapture().find(c.warning), std::string::npos) << name;
+    }
     ASSERT_EQ(mesh->getVertexCount(), 8) << name;
     ASSERT_EQ(mesh->getFaceCount(), 6) << name;
     EXPECT_EQ(mesh->getNormalCount(), 14) << name;
