@@ -231,6 +231,8 @@ void SpaceObject::takeDamage(const Vector&, const DamageRecord& record) {
   }
 }
 
+void SpaceObject::hit(Object*, const Vector&) {}
+
 void SpaceObject::destroyed(SpaceObject* killer) {
   dying = 1;
   FlightHooks::createExplosion(deathExplosion, this);

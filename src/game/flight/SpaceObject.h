@@ -102,6 +102,11 @@ class SpaceObject : public PhysicalObject {
   bool load(Iff& iff, bool asChunk) override;
   virtual void takeDamage(const Vector& hitPoint, const DamageRecord& record);
   virtual void destroyed(SpaceObject* killer);
+  // The impact of a projectile (bullets, missiles, capital-ship missiles and
+  // the capital ship's ram) on the other object, the direction pointing from
+  // the other object's centre towards this one in the other's frame. Objects
+  // that are not projectiles do nothing.
+  virtual void hit(Object* other, const Vector& direction);
 
   // The object as a space object, or null (Object::asType 5).
   static SpaceObject* from(Object* object);
