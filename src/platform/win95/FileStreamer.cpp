@@ -119,6 +119,8 @@ struct State {
 
 constinit State* state = nullptr;
 
+void freeState();
+
 // Watches for `done` for a short while without sleeping; true when it came.
 template <typename Done>
 bool watch(Done done) {
@@ -401,7 +403,13 @@ bool serve(Request* request) {
 }  // namespace
 
 void FileStreamer::install() {
-  if (state) return;
+  if (state) {
+    // A fatal report that returned (exception exit) stopped the thread and
+    // kept the tables for readers still inside fs::read; once that report is
+    // over, a new install starts afresh instead of reusing a dead thread.
+    if (state->running.load() || ExitChain::isFatal() || !host::waitThread(state->thread, 0)) return;
+    freeState();
+  }
   state = new (MM_HERE) State;
 
   const size_t cacheBytes = static_cast<size_t>(fs::kBlockCount) * fs::kBlockSize;
@@ -447,7 +455,13 @@ void FileStreamer::remove() {
   // On a fatal exit other threads may still be inside fs::read, about to
   // see the thread's end: keep the tables they look at.
   if (ExitChain::isFatal()) return;
+  freeState();
+}
 
+namespace {
+
+// The thread has ended: everything goes.
+void freeState() {
   host::joinThread(state->thread);
   state->thread = nullptr;
   {
@@ -468,6 +482,8 @@ void FileStreamer::remove() {
   delete state;
   state = nullptr;
 }
+
+}  // namespace
 
 namespace fs {
 

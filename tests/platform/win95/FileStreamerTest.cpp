@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/engine/Reporters.h"
 #include "host/Sync.h"
 #include "host/Thread.h"
 #include "support/DataFileFixture.h"
@@ -312,6 +313,27 @@ TEST_F(FileStreamerTest, RemoveStopsTheThreadAndRecordRunsOnFatal) {
   EXPECT_EQ(record->runOnFatal, 1);
   FileStreamer::remove();
   EXPECT_FALSE(FileStreamer::installed());
+}
+
+}  // namespace
+
+namespace {
+
+// A fatal report that returns (the exception exit) stops the thread but keeps
+// the tables; the next install must give a working streamer, not the dead one.
+TEST_F(FileStreamerTest, InstallAfterAReturningFatalStartsAfresh) {
+  setExceptionExit();
+  Fatal("a returning fatal report");
+  resetReportersForTest();
+  EXPECT_TRUE(FileStreamer::installed());
+  PerThreadData::create();  // the report is over: the thread's fatal flag is clear again
+  FileStreamer::install();
+  const int32_t slot = fs::open(at("data.bin").c_str());
+  ASSERT_GE(slot, 0);
+  std::vector<uint8_t> buffer(10);
+  EXPECT_EQ(fs::read(slot, 5000, 10, 0, buffer.data(), 10), 10);
+  EXPECT_EQ(buffer, slice(5000, 10));
+  fs::close(slot);
 }
 
 }  // namespace
