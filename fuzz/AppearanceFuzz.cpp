@@ -55,16 +55,7 @@ void use(Appearance* appearance) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   installFuzzReporters();
-  MemoryManager::install();
-  FileStreamer::install();
-  TreeFile::install();
-  FileName::registerTypes(fileTypeTable, kFileTypeCount);
-  TreeFile::addSearchDirectory(FUZZ_APPEARANCE_FILES, 0);
-  // A fatal report runs the exit chain; the file layer must outlive every
-  // input, so its records are kept aside (still reachable) instead.
-  static ExitChainRecord* kept = PerThreadData::get()->exitChainHead;
-  (void)kept;
-  PerThreadData::get()->exitChainHead = nullptr;
+  installFuzzFileLayer(FUZZ_APPEARANCE_FILES);
   Appearance::setCreateHook(Game::createAppearance);
   HardpointList::installHooks();
   return 0;

@@ -39,11 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   GL::setTestPlugin(&entries);
   platformOptions.rasterMajor = 2;
   GL::setup();
-  // A fatal report runs the exit chain; the rasterizer must outlive every
-  // input, so its records are kept aside.
-  static ExitChainRecord* kept = PerThreadData::get()->exitChainHead;
-  (void)kept;
-  PerThreadData::get()->exitChainHead = nullptr;
+  keepExitChainAside();
   camera = new (MM_HERE) Camera(1);
   list = new (MM_HERE) ObjectList(8, 0, true, true, "fuzz");
   camera->addObjectList(list);

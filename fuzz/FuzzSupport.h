@@ -10,14 +10,39 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/engine/ExitChain.h"
+#include "engine/engine/FileName.h"
 #include "engine/engine/Iff.h"
+#include "engine/engine/MemoryManager.h"
 #include "engine/engine/PerThreadData.h"
 #include "engine/engine/Reporters.h"
+#include "platform/win95/FileStreamer.h"
+#include "platform/win95/TreeFile.h"
 
 // From LLVMFuzzerInitialize: the reporters and the main thread's data.
 inline void installFuzzReporters() {
   initReporters();
   PerThreadData::create();
+}
+
+// From LLVMFuzzerInitialize, once what every input needs is installed: a
+// fatal report runs the exit chain, and what the process set up must outlive
+// every input, so the chain's records are kept aside (still reachable).
+inline void keepExitChainAside() {
+  static ExitChainRecord* kept = PerThreadData::get()->exitChainHead;
+  (void)kept;
+  PerThreadData::get()->exitChainHead = nullptr;
+}
+
+// From LLVMFuzzerInitialize: the heap and the file layer over the target's
+// directory of data files, kept for the whole process.
+inline void installFuzzFileLayer(const char* searchDirectory) {
+  MemoryManager::install();
+  FileStreamer::install();
+  TreeFile::install();
+  FileName::registerTypes(fileTypeTable, kFileTypeCount);
+  TreeFile::addSearchDirectory(searchDirectory, 0);
+  keepExitChainAside();
 }
 
 // At the start of an input (or of a part of it that must not see an earlier

@@ -15,10 +15,18 @@
 #include "databuild/DemoMenus.h"
 #include "databuild/FileBytes.h"
 #include "databuild/FlightStateWriter.h"
+#include "databuild/FormationWriter.h"
 #include "databuild/IffWriter.h"
 #include "databuild/Lzss.h"
 #include "databuild/MediaSeeds.h"
+#include "databuild/DebrisWriter.h"
+#include "databuild/FieldWriter.h"
+#include "databuild/BulletWriter.h"
+#include "databuild/MissileWriter.h"
+#include "databuild/ExplosionWriter.h"
 #include "databuild/ParticleWriter.h"
+#include "databuild/CommWriter.h"
+#include "databuild/PilotWriter.h"
 #include "databuild/SavedGameWriter.h"
 #include "databuild/SampleWriter.h"
 #include "databuild/ShapeSeeds.h"
@@ -159,6 +167,14 @@ int main(int argc, char** argv) {
   databuild::writeFlightStateSeeds(root);
   databuild::writeMediaSeeds(root);
   databuild::writeParticleSeeds(root.string());
+  databuild::writeExplosionSeeds(root.string());
+  databuild::writeDebrisSeeds(root.string());
+  databuild::writeFieldSeeds(root.string());
+  databuild::writeBulletSeeds(root.string());
+  databuild::writeMissileSeeds(root.string());
   databuild::writeShipSeeds(root);
+  databuild::writePilotSeeds(root);
+  databuild::writeCommSeeds(root);
+  databuild::writeFormationSeeds(root);
   return 0;
 }

@@ -58,11 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   GL::setTestPlugin(&entries);
   platformOptions.rasterMajor = 2;
   GL::setup();
-  // A fatal report runs the exit chain; the file layer and the rasterizer
-  // must outlive every input, so their records are kept aside.
-  static ExitChainRecord* kept = PerThreadData::get()->exitChainHead;
-  (void)kept;
-  PerThreadData::get()->exitChainHead = nullptr;
+  keepExitChainAside();
 
   camera = new (MM_HERE) Camera(1);
   list = new (MM_HERE) ObjectList(16, 0, true, true, "fuzz");

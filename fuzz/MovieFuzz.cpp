@@ -73,11 +73,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   host::sleepMs(kFrameMs);
   Clock::update();
   DirectSound::install();
-  // A fatal report runs the exit chain; the file layer and the sound device
-  // must outlive every input, so their records are kept aside.
-  static ExitChainRecord* kept = PerThreadData::get()->exitChainHead;
-  (void)kept;
-  PerThreadData::get()->exitChainHead = nullptr;
+  keepExitChainAside();
   return 0;
 }
 

@@ -22,7 +22,13 @@
 #include "game/frontend/Options.h"
 #include "game/frontend/SplashScreen.h"
 #include "game/flight/AIPriorityList.h"
+#include "game/flight/Bullet.h"
+#include "game/flight/CCollisionManager.h"
+#include "game/flight/ExplodingObject.h"
+#include "game/flight/FormationManager.h"
 #include "game/flight/HardpointList.h"
+#include "game/flight/Maneuver.h"
+#include "game/flight/Missile.h"
 #include "game/flight/Ship.h"
 #include "game/flight/ShipHooks.h"
 #include "game/flight/TrailObject.h"
@@ -31,6 +37,7 @@
 #include "game/mission/CMcp.h"
 #include "game/mission/CMission.h"
 #include "game/mission/CProgram.h"
+#include "game/mission/StatisticsTracker.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/MoviePlayer.h"
 #include "platform/win95/MovieWindow.h"
@@ -71,13 +78,16 @@ void installGameModules() {
   // MoviePlaceholder::install();          the movie screen's installed flag
   Ship::loadTypeTable();
   ShipHooks::installGame();
+  ManeuverFactory::install();
   AIPriorityList::install();
   CQuadAppear::installPool();
-  // Bullet::install();                    the bullet types
-  // Missile::install();                   the missile types
-  // ExplodingObject::install();           the explosion types
+  Bullet::install();
+  Missile::install();
+  ExplodingObject::install();
   Particle::installPool();
   // CViewerObjectManager::load();         the viewer-object list
+  // The series controller loads the pilot table through these.
+  StatisticsTracker::installHooks();
 }
 
 void removeGameModules() {
@@ -88,14 +98,16 @@ void removeGameModules() {
   // DeathMovieQueue::remove();            the death-movie queue
   CPlaqueManager::remove();
   // MoviePlaceholder::remove();           the movie screen's installed flag
+  ManeuverFactory::remove();
   Ship::freeTypeTable();
   AIPriorityList::remove();
-  // Bullet::remove();                     the bullet types
-  // Missile::remove();                    the missile types
-  // ExplodingObject::remove();            the explosion types
+  Bullet::remove();
+  Missile::remove();
+  ExplodingObject::uninstall();
   Particle::removePool();
   // CViewerObjectManager::free();         the viewer-object list
   CQuadAppear::removePool();
+  StatisticsTracker::removeHooks();
 }
 
 // The start-up windows; each pushes itself, so the last one made is on top
@@ -170,6 +182,9 @@ void Game::init() {
   Options::setLensFlareHook(LensFlare::setEnabled);
   // The flight core makes its effects and debug marks through the effect code.
   TrailObject::installHooks();
+  // Every flight world installs and runs the collision pass through its hooks.
+  CCollisionManager::installHooks();
+  FormationManager::installHooks();
   Wind::setActivityState(Wind::kRunning);
   Wind::clearQuit();
 }

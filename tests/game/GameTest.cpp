@@ -146,7 +146,11 @@ TEST_P(DisplayControlTest, FogAndGammaAreSentOnlyWhenSet) {
   // apply); the display options follow.
   Log expected{"control fog", "control fog"};
   expected.insert(expected.end(), GetParam().controls.begin(), GetParam().controls.end());
-  EXPECT_EQ(gl.named("control"), expected);
+  // The capability probes of the data loaders (explosion sprites) are not
+  // display settings.
+  Log sent = gl.named("control");
+  std::erase(sent, std::string("control probe"));
+  EXPECT_EQ(sent, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, DisplayControlTest,

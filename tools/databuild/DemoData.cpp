@@ -5,10 +5,15 @@
 
 #include "databuild/DataBuildError.h"
 #include "databuild/DemoAppearances.h"
+#include "databuild/DemoBullets.h"
 #include "databuild/DemoCampaign.h"
+#include "databuild/CommWriter.h"
+#include "databuild/DemoCombat.h"
 #include "databuild/DemoEffects.h"
+#include "databuild/DemoExplosions.h"
 #include "databuild/DemoGraphics.h"
 #include "databuild/DemoMenus.h"
+#include "databuild/DemoMissiles.h"
 #include "databuild/DemoMaterials.h"
 #include "databuild/DemoMedia.h"
 #include "databuild/DemoScene.h"
@@ -16,9 +21,12 @@
 #include "databuild/DemoSounds.h"
 #include "databuild/DemoText.h"
 #include "databuild/DiscMarker.h"
+#include "databuild/FieldWriter.h"
 #include "databuild/FileBytes.h"
+#include "databuild/FormationWriter.h"
 #include "databuild/IffWriter.h"
 #include "databuild/InputMapWriter.h"
+#include "databuild/PilotWriter.h"
 
 namespace databuild {
 
@@ -42,11 +50,18 @@ std::vector<DemoArchive> demoArchives() {
   addDemoGraphics(set.back().archive);
   addDemoInputMap(set.back().archive);
   addDemoCampaign(set.back().archive);
+  addDemoPilots(set.back().archive);
+  addDemoComms(set.back().archive);
+  addDemoFormations(set.back().archive);
   addDemoMaterials(set.back().archive);
   addDemoAppearances(set.back().archive);
   addDemoScene(set.back().archive);
   addDemoShips(set.back().archive);
+  addDemoBullets(set.back().archive);
+  addDemoMissiles(set.back().archive);
   addDemoEffects(set.back().archive);
+  addDemoExplosions(set.back().archive);
+  addDemoField(set.back().archive);
   addDemoMenus(set.back().archive);
   addDemoSounds(set.back().archive);
   addDemoMusic(set.back().archive);
@@ -73,18 +88,12 @@ void writeDemoData(const std::string& directory) {
   std::filesystem::create_directories(directory, error);
   if (error) throw DataBuildError("cannot create '" + directory + "': " + error.message());
   for (const DemoArchive& entry : demoArchives()) entry.archive.write(directory + "/" + entry.fileName);
-  for (const DemoTextFile& file : demoTextFiles())
-    writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
-  for (const DemoTextFile& file : demoMenuTextFiles())
-    writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
-  for (const DemoTextFile& file : demoTextureTextFiles())
-    writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
-  for (const DemoTextFile& file : demoSceneTextFiles())
-    writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
-  for (const DemoTextFile& file : demoEffectsTextFiles())
-    writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
-  for (const DemoTextFile& file : demoMediaTextFiles())
-    writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
+  for (std::vector<DemoTextFile> (*files)() : {demoTextFiles, demoMenuTextFiles, demoTextureTextFiles,
+                                                 demoSceneTextFiles, demoEffectsTextFiles, demoMediaTextFiles,
+                                                 demoCombatTextFiles}) {
+    for (const DemoTextFile& file : files())
+      writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
+  }
   writeDiscMarker(directory, kFirstDisc);
 }
 

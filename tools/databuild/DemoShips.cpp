@@ -1,6 +1,8 @@
 #include "databuild/DemoShips.h"
 
 #include "databuild/AppearanceWriter.h"
+#include "databuild/DemoBullets.h"
+#include "databuild/DemoMissiles.h"
 #include "databuild/MaterialWriter.h"
 
 namespace databuild {
@@ -33,6 +35,20 @@ SystemSource engines(const EngineSource& source) {
   return system;
 }
 
+SystemSource guns(int32_t type, int32_t ammunition = 0) {
+  SystemSource system;
+  system.kind = SystemSource::Kind::kGuns;
+  system.guns = demoGunPair(type, "gun_left", "gun_right", ammunition);
+  return system;
+}
+
+SystemSource missiles(std::vector<std::pair<int32_t, int32_t>> loads, int32_t decoys) {
+  SystemSource system;
+  system.kind = SystemSource::Kind::kMissiles;
+  system.missiles = demoMissileRack(std::move(loads), decoys);
+  return system;
+}
+
 SystemSource shields(float front, float rear) {
   SystemSource system;
   system.kind = SystemSource::Kind::kShields;
@@ -40,7 +56,7 @@ SystemSource shields(float front, float rear) {
   system.shields.front = front;
   system.shields.rear = rear;
   system.shields.effect = "shieldhit";
-  system.shields.size = 8.0f;
+  system.shields.size = 1.0f;
   return system;
 }
 
@@ -67,8 +83,12 @@ ShipSource baseShip(uint32_t typeIndex, const std::string& appearance) {
   ship.typeIndex = typeIndex;
   ship.appearance = appearance;
   ship.cockpit = "fighter";
-  ship.maneuvers[0] = {"Loop", "Break"};
-  ship.maneuvers[5] = {"Chase"};
+  ship.maneuvers[0] = {"attack", "yoyo", "barrelroll", "loop", "componentattack"};
+  ship.maneuvers[1] = {"launchchaff", "sirenavoid", "barrelroll"};
+  ship.maneuvers[2] = {"yoyo", "rolloutavoid", "attackflee"};
+  ship.maneuvers[3] = {"yawavoid", "pitchavoid", "sirenavoid"};
+  ship.maneuvers[4] = {"pitchavoid", "yawavoid"};
+  ship.maneuvers[5] = {"chaseattack", "flee", "yoyo"};
   ship.mass = 10.0f;
   ship.hitPoints = 100.0f;
   ship.explosions = {1, 2, 0};
@@ -83,8 +103,11 @@ ShipSource raiderShip() {
   booster.appearance = "boosterpack";
   booster.hardpoint = "booster";
   source.booster = booster;
-  ship.systems = {engines(source), shields(30.0f, 30.0f)};
-  ship.explosions = {1, 2, 3};
+  ship.systems = {engines(source), shields(30.0f, 30.0f), guns(kDemoGreenLaser),
+                  missiles({{kDemoRocket, 4}, {kDemoRearSeeker, 2}}, 4)};
+  // No armour-hit explosion: every explosion on a ship brings a shockwave
+  // as wide as the ship, and a burst of fire hits would bury the duel in rings.
+  ship.explosions = {1, 2, 0};
   return ship;
 }
 
@@ -97,7 +120,7 @@ ShipSource lancerShip() {
   arms.hardpoints = {"arm1", "arm2", "arm3", "arm4"};
   arms.values = {45.0f, 45.0f, 90.0f, 0.0f, 500.0f, 0.0f, 3.0f};
   source.arms = arms;
-  ship.systems = {engines(source), shields(40.0f, 20.0f)};
+  ship.systems = {engines(source), shields(40.0f, 20.0f), guns(kDemoBlueLaser), missiles({}, 6)};
   return ship;
 }
 
@@ -107,7 +130,7 @@ ShipSource picketShip() {
   ship.hitPoints = 300.0f;
   EngineSource source = fighterEngines();
   source.engine[0] = 50.0f;
-  ship.systems = {engines(source)};
+  ship.systems = {engines(source), guns(kDemoSlug, 200)};
   ship.parts = {{"dish", "radardish", {45.0f, 0.0f, 0.0f}}};
   return ship;
 }
@@ -119,7 +142,10 @@ ShipSource demoFighterShip() {
   EngineSource source = fighterEngines();
   source.cones = std::vector<ConeSource>{{"abcone", {0.0f, 0.0f, -6.0f}}};
   source.pods = {pod("pod_left"), pod("pod_right")};
-  ship.systems = {engines(source), shields(50.0f, 50.0f)};
+  // Guns (kDemoRedLaser on gun_left and gun_right) would be a third powered
+  // system and change the power split the fighter's flight tests measure.
+  ship.systems = {engines(source), shields(50.0f, 50.0f), guns(kDemoRedLaser),
+                  missiles({{kDemoRocket, 6}, {kDemoRangeSeeker, 4}}, 6)};
   ArmorSource armor;
   armor.values = {40.0f, 40.0f, 30.0f, 30.0f};
   armor.systems = {{"FRON", 2}, {"REAR", 1}};
@@ -137,18 +163,32 @@ std::vector<DemoShipFile> demoShipFiles() {
   };
   appearance("fighter1", hullWith("fighter1", {3.0f, 1.2f, 6.0f}, kHullGrey,
                                   {HardpointSource::at("pod_left", {-5.0f, 0.0f, -2.0f}),
-                                   HardpointSource::at("pod_right", {5.0f, 0.0f, -2.0f})}));
+                                   HardpointSource::at("pod_right", {5.0f, 0.0f, -2.0f}),
+                                   HardpointSource::at("gun_left", {-2.5f, -0.5f, 5.5f}),
+                                   HardpointSource::at("gun_right", {2.5f, -0.5f, 5.5f}),
+                                   HardpointSource::at("missile_left", {-3.5f, -1.0f, 1.0f}),
+                                   HardpointSource::at("missile_right", {3.5f, -1.0f, 1.0f})}));
   appearance("raider", hullWith("raider", {2.5f, 1.0f, 5.0f}, kEnemyRed,
-                                {HardpointSource::at("booster", {0.0f, -1.5f, -3.0f})}));
+                                {HardpointSource::at("booster", {0.0f, -1.5f, -3.0f}),
+                                 HardpointSource::at("gun_left", {-2.0f, 0.0f, 4.5f}),
+                                 HardpointSource::at("gun_right", {2.0f, 0.0f, 4.5f}),
+                                 HardpointSource::at("missile_left", {-3.0f, -0.8f, 0.5f}),
+                                 HardpointSource::at("missile_right", {3.0f, -0.8f, 0.5f})}));
   appearance("lancer", hullWith("lancer", {2.5f, 1.5f, 5.5f}, kEnemyRed,
                                 {HardpointSource::at("pod_left", {-4.0f, 0.0f, -3.0f}),
                                  HardpointSource::at("pod_right", {4.0f, 0.0f, -3.0f}),
                                  HardpointSource::at("arm1", {-2.5f, 1.0f, 2.0f}),
                                  HardpointSource::at("arm2", {2.5f, 1.0f, 2.0f}),
                                  HardpointSource::at("arm3", {-2.5f, -1.0f, 2.0f}),
-                                 HardpointSource::at("arm4", {2.5f, -1.0f, 2.0f})}));
+                                 HardpointSource::at("arm4", {2.5f, -1.0f, 2.0f}),
+                                 HardpointSource::at("gun_left", {-1.5f, -1.0f, 5.0f}),
+                                 HardpointSource::at("gun_right", {1.5f, -1.0f, 5.0f}),
+                                 HardpointSource::at("missile_left", {-2.5f, -1.5f, -1.0f}),
+                                 HardpointSource::at("missile_right", {2.5f, -1.5f, -1.0f})}));
   appearance("picket", hullWith("picket", {4.0f, 2.5f, 8.0f}, kHullGrey,
-                                {HardpointSource::at("dish", {0.0f, 3.0f, 2.0f})}));
+                                {HardpointSource::at("dish", {0.0f, 3.0f, 2.0f}),
+                                 HardpointSource::at("gun_left", {-3.0f, 0.0f, 7.5f}),
+                                 HardpointSource::at("gun_right", {3.0f, 0.0f, 7.5f})}));
   appearance("enginepod", AppearanceSource::meshOf(boxMesh("enginepod", {1.0f, 1.0f, 3.0f}, kPodGrey)));
   appearance("boosterpack", AppearanceSource::meshOf(boxMesh("boosterpack", {0.8f, 0.8f, 2.0f}, kPodGrey)));
   appearance("lancerarm", AppearanceSource::meshOf(boxMesh("lancerarm", {0.3f, 0.2f, 2.5f}, kPodGrey)));
@@ -157,8 +197,9 @@ std::vector<DemoShipFile> demoShipFiles() {
   AppearanceSource flash;
   flash.kind = AppearanceSource::Kind::kAnim;
   flash.framesPerSecond = 8.0f;
-  flash.children = {AppearanceSource::meshOf(boxMesh("shieldhit_a", {4.0f, 4.0f, 0.2f}, kShieldBlue)),
-                    AppearanceSource::meshOf(boxMesh("shieldhit_b", {5.0f, 5.0f, 0.2f}, kShieldBlue))};
+  // About a unit across: the shields scale it by the ship's radius.
+  flash.children = {AppearanceSource::meshOf(boxMesh("shieldhit_a", {0.8f, 0.8f, 0.05f}, kShieldBlue)),
+                    AppearanceSource::meshOf(boxMesh("shieldhit_b", {1.0f, 1.0f, 0.05f}, kShieldBlue))};
   appearance("shieldhit", flash);
   files.push_back({appearancePath("abcone"), coneFile(exhaustCone(0.8f, 1.5f, 6.0f, 8, {kFlameOrange, kFlameYellow}))});
 

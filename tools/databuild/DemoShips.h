@@ -11,6 +11,12 @@
 // - "lancer" (type 2): an enemy fighter with swinging arms and two pods.
 // - "picket" (type 3): a patrol ship with a rotating radar dish.
 // - "moon": a planetoid's shape, radius about 200.
+// Each carries a pair of guns on its "gun_left" and "gun_right" hardpoints
+// (DemoBullets.h): the fighter red lasers, the raider green, the lancer
+// blue, the picket slugs. The fighter and the raider carry two missile
+// types and decoys on "missile_left" and "missile_right" (DemoMissiles.h),
+// the lancer decoys alone. The shield flash is about a unit across: the
+// shields scale it by the ship's radius.
 // The other 25 table entries name "fighter1". The pictures, materials 905 +
 // type, are the demo materials'; the "TargetIds" strings 10 to 13 name the
 // four types.

@@ -165,6 +165,27 @@ SampleSpec drone() {
   return pcmSample(quantise(values), 1, kRate);
 }
 
+// A hit on a ship: a noise burst through a falling low-pass over a thud;
+// `weight` from 0 (a glancing hit) to 1 (a heavy one) makes it longer,
+// deeper and louder. Shield hits ring with a high tone over it.
+SampleSpec hit(double weight, double ring, uint32_t seed) {
+  Noise noise{seed};
+  std::vector<double> values;
+  const double seconds = 0.15 + 0.2 * weight;
+  const size_t count = frames(seconds, kRate);
+  double smooth = 0.0;
+  double phase = 0.0;
+  const double thud = 90.0 - 30.0 * weight;
+  for (size_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / static_cast<double>(count);
+    smooth += (noise.next() - smooth) * (0.5 - 0.4 * t);
+    phase += kTwoPi * (thud + ring * (1.0 - 0.3 * t)) / kRate;
+    const double body = 0.5 * smooth + 0.4 * std::sin(kTwoPi * thud * static_cast<double>(i) / kRate);
+    values.push_back((0.5 + 0.4 * weight) * decay(t) * (body + (ring > 0.0 ? 0.25 * std::sin(phase) : 0.0)));
+  }
+  return pcmSample(quantise(values), 1, kRate);
+}
+
 }  // namespace
 
 std::vector<DemoSound> demoSounds() {
@@ -181,6 +202,12 @@ std::vector<DemoSound> demoSounds() {
   sounds.push_back({kDemoThreePartSample, threePartHum()});
   sounds.push_back({kDemoDroneSample, drone()});
   sounds.push_back({kDemoPingSample, tone(0.3, 1200.0, 0.7)});
+  // The flight's hit sounds: armour (light, middle, heavy), then shields.
+  for (int32_t i = 0; i < 3; ++i) {
+    sounds.push_back({kDemoArmourHitSample + i, hit(0.5 * i, 0.0, 40u + uint32_t(i))});
+    sounds.push_back({kDemoShieldHitSample + i, hit(0.5 * i, 1400.0 - 300.0 * i, 50u + uint32_t(i))});
+  }
+  sounds.push_back({kDemoPowerUpSample, tone(0.4, 520.0, 0.5)});
   return sounds;
 }
 

@@ -12,6 +12,8 @@
 //        ends) and a falling chirp, in one continuous phase
 //   201  a mono engine drone that loops, for 3D sounds
 //   202  a mono ping, for 3D sounds
+//   17 to 19, 49 to 51  the flight's armour and shield hits (light to heavy)
+//   73   the power-up's tone
 // All are sound effects (audio\soundfx), 16-bit at 22050 Hz unless said.
 #pragma once
 
@@ -30,6 +32,11 @@ constexpr int32_t kDemoHotspotSample = 65;
 constexpr int32_t kDemoThreePartSample = 200;
 constexpr int32_t kDemoDroneSample = 201;
 constexpr int32_t kDemoPingSample = 202;
+// The flight's hit sounds, each light, middle and heavy (17 to 19 armour,
+// 49 to 51 shields), and the power-up's 73.
+constexpr int32_t kDemoArmourHitSample = 17;
+constexpr int32_t kDemoShieldHitSample = 49;
+constexpr int32_t kDemoPowerUpSample = 73;
 
 struct DemoSound {
   int32_t number;

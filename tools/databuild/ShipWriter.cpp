@@ -81,8 +81,8 @@ void addShip(IffForm& parent, const ShipSource& ship) {
     switch (system.kind) {
       case SystemSource::Kind::kShields: addShields(systems, system.shields); break;
       case SystemSource::Kind::kEngines: addEngines(systems, system.engines); break;
-      case SystemSource::Kind::kGuns: systems.form("GUNS"); break;
-      case SystemSource::Kind::kMissiles: systems.form("MISS"); break;
+      case SystemSource::Kind::kGuns: addGuns(systems, system.guns); break;
+      case SystemSource::Kind::kMissiles: addMissileSystem(systems, system.missiles); break;
       case SystemSource::Kind::kRepair: systems.form("REPR").chunk("SYST").f32(50.0f).f32(0.0f); break;
       case SystemSource::Kind::kOther: systems.form(system.otherTag); break;
     }

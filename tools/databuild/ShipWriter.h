@@ -16,7 +16,7 @@
 //                     EPOD {pitch, yaw swing, pod, hardpoint, cone1, x, y, z, cone2, x, y, z},
 //                     BOOS {13 floats, appearance, hardpoint},
 //                     ARMS {appearance, 4 hardpoints, 7 floats} }
-//         [FORM GUNS {}] [FORM MISS {}] [FORM REPR {}]
+//         [FORM GUNS (BulletWriter.h)] [FORM MISS (MissileWriter.h)] [FORM REPR {}]
 //       }
 //       [FORM TLST {}]
 //       [FORM ARMR { ARMR {front, rear, left, right}, FRON/REAR/LEFT/RIGH {int32 system type} ... }]
@@ -37,8 +37,10 @@
 #include <utility>
 #include <vector>
 
+#include "databuild/BulletWriter.h"
 #include "databuild/IffWriter.h"
 #include "databuild/MeshGeometry.h"
+#include "databuild/MissileWriter.h"
 
 namespace databuild {
 
@@ -131,7 +133,9 @@ struct SystemSource {
   Kind kind = Kind::kEngines;
   ShieldSource shields;
   EngineSource engines;
+  GunsSource guns;  // kGuns
   std::string otherTag = "XXXX";  // kOther
+  MissileSystemSource missiles;   // kMissiles
 };
 
 struct ShipSource {

@@ -19,7 +19,9 @@
 //   ships         shipTypeNameId (the "TargetIds" string of a ship's type) and
 //                 pilotCallsignId (the callsign string of the pilot of a
 //                 powered object's control): -1, the object's name is shown
-//   field manager fieldUpdate (CFieldManager::update of a world list)
+//   field manager fieldUpdate (CFieldManager::update of a world list),
+//                 fieldReturn (CFieldManager::returnObject: a managed field
+//                 object leaving for a jump goes back to the grid: false)
 //   collisions    collisionInstall, collisionRemove, collisionProcess,
 //                 collisionAddObject, collisionRemoveObject (CCollisionManager)
 //   debug marks   debugPrimInstall, debugPrimRemove (the debug-primitive pool)
@@ -49,6 +51,7 @@ struct Services {
   int32_t (*shipTypeNameId)(const SpaceObject* ship) = nullptr;
   int32_t (*pilotCallsignId)(const SpaceObject* object) = nullptr;
   void (*fieldUpdate)(ObjectList& list) = nullptr;
+  bool (*fieldReturn)(Object* object) = nullptr;
   void (*collisionInstall)() = nullptr;
   void (*collisionRemove)() = nullptr;
   void (*collisionProcess)(float dt) = nullptr;

@@ -54,10 +54,21 @@ bool inRange(int32_t i) { return state.entries != nullptr && i >= 0 && i < state
 void install() {
   if (state.installed) remove();
   state.entries = static_cast<Entry*>(MemoryManager::alloc(sizeof(Entry) * kCapacity, MM_HERE));
+  state.shipTypes = static_cast<ShipTypeList*>(MemoryManager::alloc(sizeof(ShipTypeList) * kShipTypes, MM_HERE));
+  if (state.entries == nullptr || state.shipTypes == nullptr) {
+    // Nothing is entered without the tables; lookups answer null.
+    MemoryManager::free(state.entries);
+    MemoryManager::free(state.shipTypes);
+    state.entries = nullptr;
+    state.shipTypes = nullptr;
+    state.capacity = 0;
+    state.count = 0;
+    Fatal("ObjectRegistry::install - no memory for %d entries\n", int(kCapacity));
+    return;
+  }
   for (int32_t i = 0; i < kCapacity; ++i) ::new (&state.entries[i]) Entry;
   state.capacity = kCapacity;
   state.count = 0;
-  state.shipTypes = static_cast<ShipTypeList*>(MemoryManager::alloc(sizeof(ShipTypeList) * kShipTypes, MM_HERE));
   for (int32_t i = 0; i < kShipTypes; ++i) ::new (&state.shipTypes[i]) ShipTypeList;
   for (int32_t& side : state.sides) side = 0;
   state.installed = true;

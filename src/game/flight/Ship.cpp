@@ -17,7 +17,10 @@
 #include "game/flight/Engines.h"
 #include "game/flight/FlightHooks.h"
 #include "game/flight/FlightObjectType.h"
+#include "game/flight/GunSystem.h"
 #include "game/flight/HardpointList.h"
+#include "game/flight/Maneuver.h"
+#include "game/flight/MissileSystem.h"
 #include "game/flight/PowerPlant.h"
 #include "game/flight/RotatingObject.h"
 #include "game/flight/ShieldSystem.h"
@@ -254,16 +257,30 @@ void Ship::readManeuvers(Iff& iff) {
       return;
     }
     ManeuverList& list = maneuverLists[l];
+    const char* file = fileName != nullptr ? fileName : "";
     while (iff.getChunkBytesLeft() > 0) {
-      // The lists hold 20: a longer one would write past them.
-      if (list.count >= kMaxManeuvers) {
-        failAt(iff, "more than 20 maneuvers in one list");
-        break;
-      }
       char* maneuverName = iff.readString(nullptr);
       if (maneuverName == nullptr) break;
+      // The lists hold 20: the rest are passed over.
+      if (list.count >= kMaxManeuvers) {
+        Warning("Ship::load %s: more than 20 maneuvers in %s; \"%s\" ignored\n", file, tagText, maneuverName);
+        MemoryManager::free(maneuverName);
+        continue;
+      }
+      Maneuver* maneuver = nullptr;
+      if (ShipHooks::services().createManeuver != nullptr) {
+        // A name no maneuver answers to would leave a hole that the AI
+        // picks and runs.
+        maneuver = ShipHooks::createManeuver(maneuverName, this);
+        if (maneuver == nullptr) {
+          Warning("Ship::load %s: unknown maneuver \"%s\" in %s ignored\n", file, maneuverName, tagText);
+          MemoryManager::free(maneuverName);
+          continue;
+        }
+        maneuver->setList(l);
+      }
       list.names[list.count] = maneuverName;
-      list.maneuvers[list.count] = ShipHooks::createManeuver(maneuverName, this);
+      list.maneuvers[list.count] = maneuver;
       list.count += 1;
     }
     iff.exitChunk();
@@ -283,9 +300,10 @@ void Ship::readSystems(Iff& iff) {
       addPoweredSystem(new (MM_HERE) ShieldSystem(this, iff));
     } else if (form == kEngineForm) {
       addPoweredSystem(new (MM_HERE) Engines(this, iff));
-    } else if (form == kGunForm || form == kMissileForm) {
-      Warning("Ship::load %s: %s systems are not built yet; passed over\n", fileName != nullptr ? fileName : "",
-              form == kGunForm ? "GUNS" : "MISS");
+    } else if (form == kGunForm) {
+      addPoweredSystem(new (MM_HERE) GunSystem(this, iff, fileName));
+    } else if (form == kMissileForm) {
+      addPoweredSystem(new (MM_HERE) MissileSystem(this, iff));
     } else if (form != kRepairForm) {
       Fatal("Unknown ship system type.");
       iff.exitForm();

@@ -10,15 +10,15 @@
 // the shields, then the armour, then the hull; the player's ship flashes the
 // cockpit blue, red and red for each stage.
 //
-// Until their modules join, maneuvers are kept by name (and made through
-// ShipHooks::createManeuver when it is installed), PSYS GUNS and MISS and
-// FORM TLST are passed over with a warning, and a ship without FORM SHIP
-// takes its control from ShipHooks::defaultControl.
+// Maneuvers are kept by name and made through ShipHooks::createManeuver
+// when it is installed (a name it does not know, and a name past the 20 of
+// a list, is passed over with a warning); PSYS GUNS and FORM TLST are
+// passed over with a warning, and a ship without FORM SHIP takes its
+// control from ShipHooks::defaultControl.
 //
 // Ship files are untrusted: beyond the fatal texts of the file format, a
-// ship type outside the table, more than 20 maneuvers in a list, an
-// explosion type outside 0..27 (the armour-hit one too), a missing
-// required block, and masses, hit points or spark values that are not
+// ship type outside the table, an explosion type outside 0..27 (the
+// armour-hit one too), a missing required block, and masses, hit points or spark values that are not
 // finite are fatal reports "Ship::load %s - (DB) ..." naming the file.
 // Main thread only.
 #pragma once

@@ -428,6 +428,12 @@ void SpaceflightWorld::clearForJump() {
     if (i < ships.getCount() && ships.get(i)->getObjectType() == OBJECT_MISSILE)
       removeObject(ships.get(i), kShips, true);
   }
+  // Rocks that a ship had knocked loose go back to their field first, so a
+  // jump loses none of them.
+  if (bool (*fieldReturn)(Object*) = FlightHooks::services().fieldReturn) {
+    ObjectList& effects = *world.lists[kEffects];
+    for (int32_t i = 0; i < effects.getCount(); ++i) fieldReturn(effects.get(i));
+  }
   for (const int32_t list : {int32_t(kBullets), int32_t(kEffects)}) {
     ObjectList& objects = *world.lists[list];
     while (objects.getCount() > 0) removeObject(objects.get(objects.getCount() - 1), list, true);

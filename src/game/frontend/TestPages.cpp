@@ -5,6 +5,7 @@
 #include "engine/engine/Reporters.h"
 #include "game/frontend/TexturePage.h"
 #include "game/frontend/MenuTestPage.h"
+#include "game/frontend/CombatPage.h"
 #include "game/frontend/EffectsPage.h"
 #include "game/frontend/ScenePage.h"
 #include "game/frontend/MoviePage.h"
@@ -22,6 +23,7 @@ constexpr Page kPages[] = {
     {"scene", ScenePage::open},
     {"effects", EffectsPage::open},
     {"movie", MoviePage::open},
+    {"combat", CombatPage::open},
     {nullptr, nullptr},
 };
 

@@ -13,9 +13,13 @@
 #include "game/Game.h"
 #include "game/frontend/CPlaqueManager.h"
 #include "game/frontend/Gameflow.h"
+#include "game/flight/CFieldManager.h"
+#include "game/flight/Debris.h"
+#include "game/flight/TrailObject.h"
 #include "game/mission/CMcp.h"
 #include "game/mission/CProgram.h"
 #include "game/mission/CampaignHooks.h"
+#include "game/mission/Comm.h"
 #include "game/mission/MissionPlaceholders.h"
 
 constinit uint8_t CMission::takeoffRequested = 0;
@@ -326,10 +330,15 @@ void CMission::startSpaceflight(int32_t sector) {
     Fatal("CMission::startSpaceflight - world already exists!\n");
     return;
   }
-  // Where the flight joins: the star camera, the trail pool, debris, comms,
-  // the field manager and the flight materials, the flight screen, the
-  // sector (loadSector), the command-line objects, the developer scene, the
-  // spheres and the views. Until then a stand-in flies the sector.
+  // Where the rest of the flight joins: the star camera (before the trail
+  // pool), the flight materials (after the field manager), the
+  // flight screen, the sector (loadSector), the command-line objects,
+  // the developer scene, the spheres and the views. Until then a stand-in
+  // flies the sector.
+  TrailObject::installPool();
+  Debris::install();
+  Comm::install();
+  CFieldManager::install();
   spaceflight = new (MM_HERE) SpaceflightPlaceholder(getSectorName(sector));
   if (CampaignHooks::services().preloadSoundEffect) {
     for (const int32_t sample : kFlightSamples) CampaignHooks::services().preloadSoundEffect(sample);
@@ -352,6 +361,10 @@ void CMission::tearDownSpaceflight() {
   if (spaceflight == nullptr) return;
   delete spaceflight;
   spaceflight = nullptr;
+  Debris::uninstall();
+  CFieldManager::remove();
+  Comm::remove();
+  TrailObject::removePool();
   flightStarted = 0;
   flightShown = 0;
 }

@@ -80,16 +80,16 @@ TEST_F(DemoShipsTest, TheFighterFliesUnderScriptedInput) {
   ASSERT_TRUE(SpaceflightWorld::addObject(fighter, SpaceflightWorld::kShips));
   Engines& engines = *fighter->getEngines();
 
-  // Engines and shields share the plant evenly: the curve through 10, 20
-  // and 30 gives 23.75 at half power, so half throttle settles at 11.875.
+  // Engines, shields and guns share the plant evenly: the curve through 10,
+  // 20 and 30 gives 20 at a third of the power, so half throttle settles at 10.
   input->once = {{Engines::kMessageThrottleSet, 0.5f}};
   steps(64);
-  EXPECT_NEAR(forwardSpeed(fighter), 11.875f, 1e-3f);
+  EXPECT_NEAR(forwardSpeed(fighter), 10.0f, 1e-3f);
   // Full power to the engines: half throttle is 15 units a second, reached
   // at 10 a second squared.
   fighter->getPowerPlant()->setShare(&engines, 1.0f);
   steps(8);
-  EXPECT_NEAR(forwardSpeed(fighter), 11.875f + 2.5f, 1e-3f);
+  EXPECT_NEAR(forwardSpeed(fighter), 10.0f + 2.5f, 1e-3f);
   steps(8);
   EXPECT_NEAR(forwardSpeed(fighter), 15.0f, 1e-3f);
 

@@ -387,9 +387,6 @@ TEST_F(ShipDeathTest, BrokenShipFilesAreFatal) {
   source.typeIndex = 29;
   cases.push_back({"type index", source, "a ship type index outside 0..28"});
   source = fighterSource();
-  source.maneuvers[2] = std::vector<std::string>(21, "Loop");
-  cases.push_back({"maneuvers", source, "more than 20 maneuvers"});
-  source = fighterSource();
   source.explosions = {28, 0, 0};
   cases.push_back({"first explosion", source, "firstExplosion out of range"});
   source.explosions = {0, -1, 0};

@@ -14,8 +14,12 @@
 #include <vector>
 
 #include "databuild/CampaignWriter.h"
+#include "databuild/CommWriter.h"
+#include "databuild/DebrisWriter.h"
+#include "databuild/FieldWriter.h"
 #include "databuild/DemoCampaign.h"
 #include "databuild/FileBytes.h"
+#include "databuild/LanguageWriter.h"
 #include "engine/engine/Crc.h"
 #include "engine/engine/ExitChain.h"
 #include "engine/engine/FileName.h"
@@ -66,6 +70,21 @@ class CampaignFixture : public testing::Test {
     CampaignHooks::reset();
     workingDirectory.emplace(directory);
     gameOptions = GameOptions{};
+    // Every flight reads the debris table when it starts.
+    write("space/debris.iff", databuild::debrisFile({}));
+    // And the asteroid field's kinds (none).
+    write("space/fieldmgr.iff", databuild::fieldFile({}));
+    // And the comms: the call signs, the categories and the times (none).
+    for (const auto& [name, sectionName] : {std::pair<const char*, const char*>{"callsign", "Callsigns"},
+                                            std::pair<const char*, const char*>{"category", "Category"}}) {
+      databuild::LanguageSectionSource section;
+      section.language = "English";
+      section.section = sectionName;
+      section.strings.push_back({"-"});
+      write(std::string("language/") + name + "." + databuild::languageCode(LanguageManager::getLanguage()),
+            databuild::languageFile({section}));
+    }
+    write(databuild::commTimesPath(), databuild::commTimesFile({}));
     host::startDebugCapture();
   }
 
