@@ -23,6 +23,7 @@
 #include "platform/win95/Clock.h"
 #include "platform/win95/WinMain.h"
 #include "platform/win95/Wind.h"
+#include "support/DemoGameFixture.h"
 #include "support/GraphicsFixture.h"
 #include "support/TempDir.h"
 
@@ -113,16 +114,9 @@ TEST_F(TexturePageTest, TheMaterialClockRunsWithThePage) {
 
 // The page in the running game: "testPage=textures" on the headless backend,
 // with screen shots.
-class TexturePageGameTest : public testing::Test {
+class TexturePageGameTest : public DemoGameFixture {
  protected:
-  void SetUp() override {
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    databuild::writeDemoData(dir_.string());
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override { fs::current_path(previous_); }
+  TexturePageGameTest() : DemoGameFixture("texture-page") {}
 
   // Runs the game on the page, taking a shot of the first view at frame 4
   // and of the next at frame 7; answers the statistics after the run.
@@ -133,10 +127,6 @@ class TexturePageGameTest : public testing::Test {
                                      << (dir_ / "script.txt").string() << "\n" << options;
     EXPECT_EQ(WinMain(nullptr, nullptr, ("@" + (dir_ / "game.rsp").string()).c_str(), 1), 0);
     return Material::getStatistics();
-  }
-  static std::vector<uint8_t> readShot(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   }
   // The RGB565 pixel at x, y of a 640 x 480 shot (rows bottom up, BGR).
   static uint16_t pixel(const std::vector<uint8_t>& shot, int32_t x, int32_t y) {
@@ -172,10 +162,6 @@ class TexturePageGameTest : public testing::Test {
     EXPECT_NE(pixel(shot, x + 1, rowY(3) + 1), dark);
     EXPECT_TRUE(near(pixel(shot, x + 41, rowY(3) + 41), dark));
   }
-
-  testsupport::TempDir temp_{"texture-page"};
-  fs::path dir_ = temp_.path();
-  fs::path previous_;
 };
 
 TEST_F(TexturePageGameTest, DrawsEveryKindOfMaterial) {
