@@ -7,6 +7,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/Display.h"
 #include "host/FloatingPoint.h"
 
@@ -103,11 +107,24 @@ struct Edge {
 
   // The pixels of a block whose first pixel has the value `value` (the edge
   // crosses the block, so the value is small) that lie on the inner side.
+  // Four lanes at a time where the machine has them: this runs for every
+  // block an edge crosses, the rasterizer's busiest loop.
   uint32_t inside(int64_t value) const {
     const int32_t first = static_cast<int32_t>(value);
+#if defined(__SSE2__)
+    static_assert(accel::kBlockPixels == 16);
+    const __m128i base = _mm_set1_epi32(first);
+    uint32_t outside = 0;
+    for (int32_t i = 0; i < accel::kBlockPixels; i += 4) {
+      const __m128i sum = _mm_add_epi32(base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lane + i)));
+      outside |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(sum))) << i;
+    }
+    return ~outside & 0xFFFFu;
+#else
     uint32_t bits = 0;
     for (int32_t i = 0; i < accel::kBlockPixels; ++i) bits |= static_cast<uint32_t>(first + lane[i] >= 0) << i;
     return bits;
+#endif
   }
 };
 
