@@ -79,7 +79,10 @@ struct Edge {
   int64_t stepX = 0, stepY = 0;  // the change from one pixel to the next
   int64_t atOrigin = 0;          // at the centre of the first block's first pixel
   int64_t lowest = 0, highest = 0;  // the least and most a block adds to its first pixel's value
-  int32_t lane[accel::kBlockPixels] = {};  // what each pixel of a block adds
+  // A pixel of a block adds its column's step and row x rowStep; the steps
+  // within a block fit 32 bits (|step| < 2^25 inside the guard band).
+  int32_t columnStep[accel::kBlockSide] = {};
+  int32_t rowStep = 0;
 
   // Interior on the left of a -> b as seen on the y-down screen, i.e. the
   // triangle a, b, c runs clockwise.
@@ -95,14 +98,9 @@ struct Edge {
     const int64_t across = (accel::kBlockSide - 1) * stepX, down = (accel::kBlockSide - 1) * stepY;
     lowest = std::min<int64_t>(0, across) + std::min<int64_t>(0, down);
     highest = std::max<int64_t>(0, across) + std::max<int64_t>(0, down);
-    // Steps within a block fit 32 bits (|step| < 2^25 inside the guard band).
-    const int32_t x32 = static_cast<int32_t>(stepX), y32 = static_cast<int32_t>(stepY);
-    const int32_t first[accel::kBlockSide] = {0, x32, 2 * x32, 3 * x32};
-    for (int32_t row = 0; row < accel::kBlockSide; ++row) {
-      for (int32_t column = 0; column < accel::kBlockSide; ++column) {
-        lane[row * accel::kBlockSide + column] = first[column] + row * y32;
-      }
-    }
+    const int32_t x32 = static_cast<int32_t>(stepX);
+    for (int32_t column = 0; column < accel::kBlockSide; ++column) columnStep[column] = column * x32;
+    rowStep = static_cast<int32_t>(stepY);
   }
 
   // The pixels of a block whose first pixel has the value `value` (the edge
@@ -112,17 +110,22 @@ struct Edge {
   uint32_t inside(int64_t value) const {
     const int32_t first = static_cast<int32_t>(value);
 #if defined(__SSE2__)
-    static_assert(accel::kBlockPixels == 16);
-    const __m128i base = _mm_set1_epi32(first);
+    static_assert(accel::kBlockSide == 4);
+    __m128i row = _mm_add_epi32(_mm_set1_epi32(first), _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnStep)));
+    const __m128i down = _mm_set1_epi32(rowStep);
     uint32_t outside = 0;
-    for (int32_t i = 0; i < accel::kBlockPixels; i += 4) {
-      const __m128i sum = _mm_add_epi32(base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lane + i)));
-      outside |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(sum))) << i;
+    for (int32_t r = 0; r < accel::kBlockSide; ++r) {
+      outside |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(row))) << (r * accel::kBlockSide);
+      row = _mm_add_epi32(row, down);
     }
     return ~outside & 0xFFFFu;
 #else
     uint32_t bits = 0;
-    for (int32_t i = 0; i < accel::kBlockPixels; ++i) bits |= static_cast<uint32_t>(first + lane[i] >= 0) << i;
+    for (int32_t r = 0; r < accel::kBlockSide; ++r) {
+      for (int32_t c = 0; c < accel::kBlockSide; ++c) {
+        bits |= static_cast<uint32_t>(first + columnStep[c] + r * rowStep >= 0) << (r * accel::kBlockSide + c);
+      }
+    }
     return bits;
 #endif
   }
@@ -408,14 +411,31 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
     int64_t values[3] = {rowValues[0], rowValues[1], rowValues[2]};
     for (int32_t e = 0; e < 3; ++e) rowValues[e] += blockDown[e];
     const bool rowInside = by >= y0 && by + kSide <= y1;
+    // The blocks that no edge rejects whole form one run in a row (each
+    // edge keeps an interval of it), so the first rejected block after the
+    // run ends the row.
+    bool inRun = false;
     for (int32_t bx = originX; bx < x1; bx += kSide) {
-      uint32_t mask = 0xFFFF;
+      int64_t at[3];
       for (int32_t e = 0; e < 3; ++e) {
-        const Edge& edge = edges[e];
-        const int64_t value = values[e];
+        at[e] = values[e];
         values[e] += blockAcross[e];
-        if (mask == 0 || value + edge.lowest >= 0) continue;
-        mask = value + edge.highest < 0 ? 0 : mask & edge.inside(value);
+      }
+      bool rejected = false;
+      for (int32_t e = 0; e < 3; ++e) {
+        if (at[e] + edges[e].highest < 0) {
+          rejected = true;
+          break;
+        }
+      }
+      if (rejected) {
+        if (inRun) break;
+        continue;
+      }
+      inRun = true;
+      uint32_t mask = 0xFFFF;
+      for (int32_t e = 0; e < 3 && mask != 0; ++e) {
+        if (at[e] + edges[e].lowest < 0) mask &= edges[e].inside(at[e]);
       }
       if (mask == 0) continue;
       if (!rowInside || bx < x0 || bx + kSide > x1) mask &= windowBits(x0 - bx, x1 - bx, y0 - by, y1 - by);
