@@ -6,6 +6,10 @@
 
 #include "host/accel/BlockPipeline.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The lane loops below are written to be vectorised: worth -O3 in every
 // build. No multiply-add fusing, on any processor: the pixels must not
 // depend on it.
@@ -205,6 +209,19 @@ bool avx2Built();
 bool avx512Built();
 
 void Planes::fillDeltas() {
+  // Once per triangle: a row's four columns as one vector where there is one
+  // (the same single-precision products and sum as lane by lane).
+#if defined(__SSE2__)
+  static_assert(kBlockSide == 4);
+  const __m128 columns = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+  for (int32_t k = 0; k < kPlaneSlots; ++k) {
+    const __m128 alongX = _mm_mul_ps(_mm_set1_ps(dx[k]), columns);
+    for (int32_t row = 0; row < kBlockSide; ++row) {
+      const __m128 alongY = _mm_set1_ps(dy[k] * static_cast<float>(row));
+      _mm_store_ps(delta[k] + row * kBlockSide, _mm_add_ps(alongX, alongY));
+    }
+  }
+#else
   for (int32_t k = 0; k < kPlaneSlots; ++k) {
     for (int32_t i = 0; i < kBlockPixels; ++i) {
       const float alongX = dx[k] * static_cast<float>(i % kBlockSide);
@@ -212,6 +229,7 @@ void Planes::fillDeltas() {
       delta[k][i] = alongX + alongY;
     }
   }
+#endif
 }
 
 bool isaAvailable(Isa isa) {

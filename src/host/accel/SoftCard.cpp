@@ -32,6 +32,10 @@ constexpr int32_t kHalfPixel = kSubpixels / 2;
 constexpr size_t kBufferSlack = accel::kBlockSide;
 // The most blocks handed to the loop at once.
 constexpr size_t kBlockBatch = 256;
+// An edge's value at a block's first pixel, clamped to this, keeps the sign
+// of every pixel of the block in 32 bits: a block adds at most 6 steps of
+// under 2^25 each (< 2^28), and 2^29 - 2^28 > 0, 2^29 + 2^28 < 2^31.
+constexpr int64_t kFarFromEdge = int64_t{1} << 29;
 
 // The card's arithmetic runs in the default floating-point environment
 // (round to nearest, no traps), set only when the caller's differs.
@@ -78,7 +82,7 @@ accel::Isa chooseLoops(SoftCard::Loops loops) {
 struct Edge {
   int64_t stepX = 0, stepY = 0;  // the change from one pixel to the next
   int64_t atOrigin = 0;          // at the centre of the first block's first pixel
-  int64_t lowest = 0, highest = 0;  // the least and most a block adds to its first pixel's value
+  int64_t highest = 0;  // the most a block adds to its first pixel's value
   // A pixel of a block adds its column's step and row x rowStep; the steps
   // within a block fit 32 bits (|step| < 2^25 inside the guard band).
   int32_t columnStep[accel::kBlockSide] = {};
@@ -96,29 +100,30 @@ struct Edge {
     const bool inclusive = dy < 0 || (dy == 0 && dx > 0);
     atOrigin = dx * (centreY - ay) - dy * (centreX - ax) - (inclusive ? 0 : 1);
     const int64_t across = (accel::kBlockSide - 1) * stepX, down = (accel::kBlockSide - 1) * stepY;
-    lowest = std::min<int64_t>(0, across) + std::min<int64_t>(0, down);
     highest = std::max<int64_t>(0, across) + std::max<int64_t>(0, down);
     const int32_t x32 = static_cast<int32_t>(stepX);
     for (int32_t column = 0; column < accel::kBlockSide; ++column) columnStep[column] = column * x32;
     rowStep = static_cast<int32_t>(stepY);
   }
 
-  // The pixels of a block whose first pixel has the value `value` (the edge
-  // crosses the block, so the value is small) that lie on the inner side.
-  // Four lanes at a time where the machine has them: this runs for every
-  // block an edge crosses, the rasterizer's busiest loop.
+  // The pixels of a block whose first pixel has the value `value` that lie
+  // on the inner side: all of them or none when the edge misses the block.
+  // No branch on where the edge lies (they mispredict on small triangles),
+  // and four lanes at a time where the machine has them: this runs for
+  // every block visited, the rasterizer's busiest loop.
   uint32_t inside(int64_t value) const {
-    const int32_t first = static_cast<int32_t>(value);
+    const int32_t first = static_cast<int32_t>(std::clamp(value, -kFarFromEdge, kFarFromEdge));
 #if defined(__SSE2__)
     static_assert(accel::kBlockSide == 4);
-    __m128i row = _mm_add_epi32(_mm_set1_epi32(first), _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnStep)));
     const __m128i down = _mm_set1_epi32(rowStep);
-    uint32_t outside = 0;
-    for (int32_t r = 0; r < accel::kBlockSide; ++r) {
-      outside |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(row))) << (r * accel::kBlockSide);
-      row = _mm_add_epi32(row, down);
-    }
-    return ~outside & 0xFFFFu;
+    const __m128i row0 =
+        _mm_add_epi32(_mm_set1_epi32(first), _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnStep)));
+    const __m128i row1 = _mm_add_epi32(row0, down);
+    const __m128i row2 = _mm_add_epi32(row1, down);
+    const __m128i row3 = _mm_add_epi32(row2, down);
+    // Narrowed with saturation, which keeps the signs: byte 4 x row + column.
+    const __m128i signs = _mm_packs_epi16(_mm_packs_epi32(row0, row1), _mm_packs_epi32(row2, row3));
+    return ~static_cast<uint32_t>(_mm_movemask_epi8(signs)) & 0xFFFFu;
 #else
     uint32_t bits = 0;
     for (int32_t r = 0; r < accel::kBlockSide; ++r) {
@@ -131,12 +136,16 @@ struct Edge {
   }
 };
 
-// The pixels of a block in columns [x0, x1) and rows [y0, y1) relative to it.
-uint32_t windowBits(int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+// The pixels of a block in rows [y0, y1) relative to it.
+uint32_t rowBits(int32_t y0, int32_t y1) {
+  static_assert(accel::kBlockSide == 4);
+  return ((1u << (4 * std::clamp(y1, 0, 4))) - 1) & ~((1u << (4 * std::clamp(y0, 0, 4))) - 1);
+}
+
+// The pixels of a block in columns [x0, x1) relative to it.
+uint32_t columnBits(int32_t x0, int32_t x1) {
   const uint32_t columns = ((1u << std::clamp(x1, 0, 4)) - 1) & ~((1u << std::clamp(x0, 0, 4)) - 1);
-  uint32_t bits = 0;
-  for (int32_t row = std::max(y0, 0); row < std::min(y1, accel::kBlockSide); ++row) bits |= columns << (4 * row);
-  return bits;
+  return columns * 0x1111u;
 }
 
 }  // namespace
@@ -146,7 +155,7 @@ SoftCard::SoftCard(Display* display, Loops loops)
       isa_(chooseLoops(loops)),
       paletteArgb_(256, 0xFF000000),
       planes_(std::make_unique<accel::Planes>()) {
-  blocks_.reserve(kBlockBatch);
+  blocks_.resize(kBlockBatch);
 }
 
 bool SoftCard::open(const CardSettings& settings) {
@@ -333,11 +342,17 @@ void SoftCard::drawTriangle(const CardVertex& a, const CardVertex& b, const Card
 void SoftCard::drawTriangleFan(const CardVertex* vertices, int32_t count) {
   if (!vertices || !isOpen() || !pipeline()) return;
   CardFloatScope scope;
+  if (count < 3) return;
+  // Each vertex snapped once, though it is a corner of up to three triangles.
+  Snapped corners[3] = {{0, 0, &vertices[0]}, {0, 0, &vertices[1]}, {0, 0, nullptr}};
+  const bool firstInside = snap(vertices[0], corners[0].x, corners[0].y);
+  bool previousInside = snap(vertices[1], corners[1].x, corners[1].y);
   for (int32_t i = 2; i < count; ++i) {
-    Snapped corners[3] = {{0, 0, &vertices[0]}, {0, 0, &vertices[i - 1]}, {0, 0, &vertices[i]}};
-    bool inside = true;
-    for (Snapped& corner : corners) inside = inside && snap(*corner.vertex, corner.x, corner.y);
-    if (inside) drawSnapped(corners);
+    corners[2].vertex = &vertices[i];
+    const bool inside = snap(vertices[i], corners[2].x, corners[2].y);
+    if (firstInside && previousInside && inside) drawSnapped(corners);
+    corners[1] = corners[2];
+    previousInside = inside;
   }
 }
 
@@ -401,16 +416,23 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
   planes.fillDeltas();
 
   // The blocks, row by row; an edge that passes wholly outside a block
-  // drops it, one that passes wholly inside asks nothing of its pixels.
+  // leaves it no pixel.
   const accel::Target target{back_.data(), depth_.data(), width_, blocksPerRow_};
   const accel::BlockFunction draw = draw_;
+  accel::Block* const queue = blocks_.data();
+  int32_t queued = 0;
+  // Only the first and the last column of blocks can hang over the window
+  // at the sides.
+  const int32_t lastX = (x1 - 1) & ~(kSide - 1);
+  const uint32_t firstColumns = columnBits(x0 - originX, x1 - originX);
+  const uint32_t lastColumns = columnBits(x0 - lastX, x1 - lastX);
   int64_t rowValues[3] = {edges[0].atOrigin, edges[1].atOrigin, edges[2].atOrigin};
   const int64_t blockDown[3] = {edges[0].stepY * kSide, edges[1].stepY * kSide, edges[2].stepY * kSide};
   const int64_t blockAcross[3] = {edges[0].stepX * kSide, edges[1].stepX * kSide, edges[2].stepX * kSide};
   for (int32_t by = originY; by < y1; by += kSide) {
     int64_t values[3] = {rowValues[0], rowValues[1], rowValues[2]};
     for (int32_t e = 0; e < 3; ++e) rowValues[e] += blockDown[e];
-    const bool rowInside = by >= y0 && by + kSide <= y1;
+    const uint32_t rowWindow = rowBits(y0 - by, y1 - by);
     // The blocks that no edge rejects whole form one run in a row (each
     // edge keeps an interval of it), so the first rejected block after the
     // run ends the row.
@@ -421,36 +443,30 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
         at[e] = values[e];
         values[e] += blockAcross[e];
       }
-      bool rejected = false;
-      for (int32_t e = 0; e < 3; ++e) {
-        if (at[e] + edges[e].highest < 0) {
-          rejected = true;
-          break;
-        }
-      }
-      if (rejected) {
-        if (inRun) break;
+      uint32_t mask = edges[0].inside(at[0]) & edges[1].inside(at[1]) & edges[2].inside(at[2]);
+      if (mask == 0) {
+        // A block with no pixel may still lie between the run's ends (a
+        // sliver passing between pixel centres): only one that an edge
+        // rejects whole ends the run.
+        const bool rejected = ((at[0] + edges[0].highest) | (at[1] + edges[1].highest) |
+                               (at[2] + edges[2].highest)) < 0;
+        if (rejected && inRun) break;
+        inRun = inRun || !rejected;
         continue;
       }
       inRun = true;
-      uint32_t mask = 0xFFFF;
-      for (int32_t e = 0; e < 3 && mask != 0; ++e) {
-        if (at[e] + edges[e].lowest < 0) mask &= edges[e].inside(at[e]);
-      }
+      mask &= rowWindow;
+      if (bx == originX) mask &= firstColumns;
+      if (bx == lastX) mask &= lastColumns;
       if (mask == 0) continue;
-      if (!rowInside || bx < x0 || bx + kSide > x1) mask &= windowBits(x0 - bx, x1 - bx, y0 - by, y1 - by);
-      if (mask == 0) continue;
-      blocks_.push_back({bx, by, mask});
-      if (blocks_.size() == kBlockBatch) {
-        draw(shadeState_, planes, target, blocks_.data(), static_cast<int32_t>(blocks_.size()));
-        blocks_.clear();
+      queue[queued++] = {bx, by, mask};
+      if (queued == static_cast<int32_t>(kBlockBatch)) {
+        draw(shadeState_, planes, target, queue, queued);
+        queued = 0;
       }
     }
   }
-  if (!blocks_.empty()) {
-    draw(shadeState_, planes, target, blocks_.data(), static_cast<int32_t>(blocks_.size()));
-    blocks_.clear();
-  }
+  if (queued != 0) draw(shadeState_, planes, target, queue, queued);
 }
 
 void SoftCard::drawPixel(int32_t x, int32_t y, const double (&values)[accel::kAttributeCount]) {

@@ -25,8 +25,6 @@ constexpr float kSnap = 786432.0f;
 // Texture coordinates 0..1 become s and t of 0..255 across a texture.
 constexpr float kTextureScale = 255.0f;
 constexpr float kColorScale = 255.0f;
-// Vertices of a fan converted at once; longer fans go in pieces.
-constexpr int32_t kFanBatch = 64;
 
 float snap(float value) { return (value + kSnap) - kSnap; }
 
@@ -555,7 +553,6 @@ void GL_accel::drawPolygon(const GLPolygon* polygon) {
 
   // A fan of triangles (0, 1, 2), (0, 2, 3), ... in batches that all start
   // at vertex 0 and overlap by one vertex.
-  host::CardVertex fan[kFanBatch];
   auto convert = [&](const GLVertex& in, host::CardVertex& out) {
     out.x = snap(in.x);
     out.y = snap(in.y);

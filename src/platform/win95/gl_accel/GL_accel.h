@@ -26,6 +26,7 @@
 
 #include "engine/engine/MemoryBlockManager.h"
 #include "engine/graphics/GL.h"
+#include "host/Accelerator.h"
 #include "platform/win95/gl_accel/GLTexture_accel.h"
 #include "platform/win95/gl_accel/GlServices.h"
 #include "platform/win95/gl_accel/PluginWindow.h"
@@ -209,6 +210,10 @@ class GL_accel : public GL, public GlAllocated {
   TranslucentNode* translucentHead = nullptr;
   GLVertex translucentVertices[kTranslucentVertices] = {};
   int32_t translucentFill = 0;
+  // A polygon's vertices as the card takes them (a member: filling a fresh
+  // array of them for every polygon cost more than converting them).
+  static constexpr int32_t kFanBatch = 64;  // longer fans go in pieces
+  host::CardVertex fan[kFanBatch];
   host::DepthFunction depthFunction = host::DepthFunction::Always;
   int32_t passX0 = 0;
   int32_t passY0 = 0;

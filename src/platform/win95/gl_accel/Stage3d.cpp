@@ -199,11 +199,20 @@ bool Stage3d::prepareLight(LightSlot& slot, const Light& light, const Batch& bat
 void Stage3d::lightBatch() {
   slotCount = 0;
   lightsDirty = false;
+  vertexLights = false;
+  // The colours kept for the earlier lights are stale from here on.
+  if (++litStamp == 0) {
+    for (LitNormal& lit : litNormals) lit.stamp = 0;
+    litStamp = 1;
+  }
   if (batchCount == 0) return;
   const Batch& batch = batches[batchCount - 1];
   // Beyond the slots the rest of the lights go unused.
   for (int32_t i = 0; i < lightCount && slotCount < kMaxLights; ++i) {
-    if (lights[i] != nullptr && prepareLight(slots[slotCount], *lights[i], batch)) ++slotCount;
+    if (lights[i] != nullptr && prepareLight(slots[slotCount], *lights[i], batch)) {
+      vertexLights = vertexLights || slots[slotCount].mode == kModeVertex;
+      ++slotCount;
+    }
   }
 }
 
@@ -221,6 +230,22 @@ void Stage3d::colorOf(const Vector& normal, int32_t vertex, float rgb[3]) const 
     for (int32_t c = 0; c < 3; ++c) sum[c] += factor * slot.color[c];
   }
   for (int32_t c = 0; c < 3; ++c) rgb[c] = clamp01(sum[c]);
+}
+
+void Stage3d::litColor(int32_t index, int32_t vertex, float rgb[3]) {
+  const Batch& batch = batches[batchCount - 1];
+  Vector normal = Vector::zero;
+  if (batch.normals != nullptr && index >= 0 && (batch.word <= 0 || index < batch.word)) normal = batch.normals[index];
+  if (vertexLights || index < 0 || index >= kMaxLitVertices) {
+    colorOf(normal, vertex, rgb);
+    return;
+  }
+  LitNormal& lit = litNormals[index];
+  if (lit.stamp != litStamp) {
+    colorOf(normal, vertex, lit.rgb);
+    lit.stamp = litStamp;
+  }
+  for (int32_t c = 0; c < 3; ++c) rgb[c] = lit.rgb[c];
 }
 
 float Stage3d::planeValue(int32_t plane, const GLVertex& v) const {
@@ -290,10 +315,6 @@ const GLVertex* Stage3d::buildFace(const GLFace& face, bool clipAll, int32_t* co
   // per corner.
   bool perCorner = false;
   float rgb[3] = {1.0f, 1.0f, 1.0f};
-  auto normalOf = [&batch](int32_t index) {
-    if (batch.normals == nullptr || index < 0 || (batch.word > 0 && index >= batch.word)) return Vector::zero;
-    return batch.normals[index];
-  };
   if (face.flags & kGLFaceFullBright) {
   } else if (face.flags & kGLFaceConstantIntensity) {
     const float intensity = finite(face.intensity) ? clamp01(face.intensity) : 0.0f;
@@ -303,7 +324,7 @@ const GLVertex* Stage3d::buildFace(const GLFace& face, bool clipAll, int32_t* co
     if (face.flags & kGLFaceOneNormal) {
       // A per-vertex light has no vertex for the face's one normal: it takes
       // the first corner's entry.
-      colorOf(normalOf(face.normal), face.corners[0].vertex, rgb);
+      litColor(face.normal, face.corners[0].vertex, rgb);
     } else {
       perCorner = true;
     }
@@ -322,7 +343,7 @@ const GLVertex* Stage3d::buildFace(const GLFace& face, bool clipAll, int32_t* co
     v.oow = 0.0f;
     v.u = corner.u;
     v.v = corner.v;
-    if (perCorner) colorOf(normalOf(corner.normal), corner.vertex, rgb);
+    if (perCorner) litColor(corner.normal, corner.vertex, rgb);
     v.r = rgb[0];
     v.g = rgb[1];
     v.b = rgb[2];

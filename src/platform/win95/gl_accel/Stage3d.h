@@ -98,12 +98,22 @@ class Stage3d {
     Vector direction[kMaxLitVertices];
     float attenuation[kMaxLitVertices];
   };
+  // A normal's lit colour, kept while the lights stay prepared: neighbouring
+  // faces share their corners' normals.
+  struct LitNormal {
+    float rgb[3];
+    uint32_t stamp;  // litStamp when rgb was worked out
+  };
 
   void combine();
   void lightBatch();
   bool prepareLight(LightSlot& slot, const Light& light, const Batch& batch);
   // The lit colour of a normal at vertex k of the top batch.
   void colorOf(const Vector& normal, int32_t vertex, float rgb[3]) const;
+  // colorOf for normal `index` of the top batch, worked out once per normal
+  // while the lights stay prepared and none depends on the vertex (so a
+  // batch's normals must not change while it is open).
+  void litColor(int32_t index, int32_t vertex, float rgb[3]);
   // Clips the polygon in clip buffer `from` against plane k into the other
   // buffer; the new count, or -1 when the face is dropped.
   int32_t clipPlane(int32_t plane, int32_t from, int32_t count);
@@ -137,6 +147,9 @@ class Stage3d {
   int32_t lightCount = 0;
   LightSlot slots[kMaxLights];
   int32_t slotCount = 0;
+  bool vertexLights = false;  // some slot is per vertex
+  uint32_t litStamp = 0;       // advances with every preparation of the lights
+  LitNormal litNormals[kMaxLitVertices] = {};
 
   GLVertex clip[2][kMaxCorners];
 };
