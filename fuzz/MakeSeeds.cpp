@@ -11,6 +11,8 @@
 #include "databuild/BitmapWriter.h"
 #include "databuild/ByteOrder.h"
 #include "databuild/CampaignWriter.h"
+#include "databuild/CapsWriter.h"
+#include "databuild/CmisWriter.h"
 #include "databuild/DemoCampaign.h"
 #include "databuild/DemoMenus.h"
 #include "databuild/FileBytes.h"
@@ -173,6 +175,8 @@ int main(int argc, char** argv) {
   databuild::writeBulletSeeds(root.string());
   databuild::writeMissileSeeds(root.string());
   databuild::writeShipSeeds(root);
+  databuild::writeCmisSeeds(root);
+  databuild::writeCapsSeeds(root);
   databuild::writePilotSeeds(root);
   databuild::writeCommSeeds(root);
   databuild::writeFormationSeeds(root);

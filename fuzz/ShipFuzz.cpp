@@ -9,15 +9,12 @@
 // read outside an array.
 #include <cstdint>
 
-#include "FuzzSupport.h"
+#include "FlightFuzzSupport.h"
 #include "engine/engine/ExitChain.h"
 #include "engine/engine/FileName.h"
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/PerThreadData.h"
-#include "engine/graphics/Appearance.h"
-#include "game/Game.h"
 #include "game/flight/Engines.h"
-#include "game/flight/HardpointList.h"
 #include "game/flight/ShieldSystem.h"
 #include "game/flight/Ship.h"
 #include "platform/win95/FileStreamer.h"
@@ -47,23 +44,10 @@ void fly(Ship& ship) {
   }
 }
 
-void saveAndLoad(Ship& ship) {
-  Iff writer(512, true);
-  writer.insertForm(iffTag("TEST"));
-  ship.save(writer, true);
-  writer.exitForm();
-  writer.goToTop();
-  if (!writer.seek(iffTag("TEST"), Iff::kFormOnly | Iff::kEnter)) __builtin_trap();
-  ship.load(writer, true);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  installFuzzReporters();
-  installFuzzFileLayer(FUZZ_SHIP_FILES);
-  Appearance::setCreateHook(Game::createAppearance);
-  HardpointList::installHooks();
+  installFlightObjectFuzzing(FUZZ_SHIP_FILES);
   return 0;
 }
 

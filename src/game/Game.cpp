@@ -24,7 +24,9 @@
 #include "game/flight/AIPriorityList.h"
 #include "game/flight/Bullet.h"
 #include "game/flight/CCollisionManager.h"
+#include "game/flight/CapitalShip.h"
 #include "game/flight/ExplodingObject.h"
+#include "game/flight/FighterControl.h"
 #include "game/flight/FormationManager.h"
 #include "game/flight/HardpointList.h"
 #include "game/flight/Maneuver.h"
@@ -79,10 +81,12 @@ void installGameModules() {
   Ship::loadTypeTable();
   ShipHooks::installGame();
   ManeuverFactory::install();
+  FighterControl::install();
   AIPriorityList::install();
   CQuadAppear::installPool();
   Bullet::install();
   Missile::install();
+  CapitalShip::install();
   ExplodingObject::install();
   Particle::installPool();
   // CViewerObjectManager::load();         the viewer-object list
@@ -98,11 +102,13 @@ void removeGameModules() {
   // DeathMovieQueue::remove();            the death-movie queue
   CPlaqueManager::remove();
   // MoviePlaceholder::remove();           the movie screen's installed flag
+  FighterControl::remove();
   ManeuverFactory::remove();
   Ship::freeTypeTable();
   AIPriorityList::remove();
   Bullet::remove();
   Missile::remove();
+  CapitalShip::remove();
   ExplodingObject::uninstall();
   Particle::removePool();
   // CViewerObjectManager::free();         the viewer-object list

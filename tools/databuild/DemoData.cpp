@@ -8,7 +8,11 @@
 #include "databuild/DemoBullets.h"
 #include "databuild/DemoCampaign.h"
 #include "databuild/CommWriter.h"
+#include "databuild/CapsWriter.h"
+#include "databuild/CmisWriter.h"
+#include "databuild/DemoCarrierBattle.h"
 #include "databuild/DemoCombat.h"
+#include "databuild/DemoDogfight.h"
 #include "databuild/DemoEffects.h"
 #include "databuild/DemoExplosions.h"
 #include "databuild/DemoGraphics.h"
@@ -18,6 +22,8 @@
 #include "databuild/DemoMedia.h"
 #include "databuild/DemoScene.h"
 #include "databuild/DemoShips.h"
+#include "databuild/DemoSkerrits.h"
+#include "databuild/DemoSky.h"
 #include "databuild/DemoSounds.h"
 #include "databuild/DemoText.h"
 #include "databuild/DiscMarker.h"
@@ -56,12 +62,18 @@ std::vector<DemoArchive> demoArchives() {
   addDemoMaterials(set.back().archive);
   addDemoAppearances(set.back().archive);
   addDemoScene(set.back().archive);
+  addDemoSky(set.back().archive);
   addDemoShips(set.back().archive);
+  addDemoSkerritCarrier(set.back().archive);
+  addDemoDogfight(set.back().archive);
   addDemoBullets(set.back().archive);
   addDemoMissiles(set.back().archive);
+  addDemoCapshipMissile(set.back().archive);
+  addDemoCarrier(set.back().archive);
   addDemoEffects(set.back().archive);
   addDemoExplosions(set.back().archive);
   addDemoField(set.back().archive);
+  addDemoCarrierBattle(set.back().archive);
   addDemoMenus(set.back().archive);
   addDemoSounds(set.back().archive);
   addDemoMusic(set.back().archive);
@@ -90,7 +102,8 @@ void writeDemoData(const std::string& directory) {
   for (const DemoArchive& entry : demoArchives()) entry.archive.write(directory + "/" + entry.fileName);
   for (std::vector<DemoTextFile> (*files)() : {demoTextFiles, demoMenuTextFiles, demoTextureTextFiles,
                                                  demoSceneTextFiles, demoEffectsTextFiles, demoMediaTextFiles,
-                                                 demoCombatTextFiles}) {
+                                                 demoCombatTextFiles, demoDogfightTextFiles,
+                                                 demoCarrierBattleTextFiles}) {
     for (const DemoTextFile& file : files())
       writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
   }

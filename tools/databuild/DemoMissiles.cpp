@@ -113,6 +113,11 @@ MissileTableSource demoMissileTypes() {
   table.types[5].lifetime = 2.0f;
   table.types[5].damage = 15.0f;
   table.types[6] = seeker(kNameBase + 6, 2600.0f, 90.0f, kMissileSelfSearch | kMissileSide);
+  // A heavy torpedo that needs no lock, fired at a capital ship's parts.
+  table.types[kDemoTorpedo] = seeker(kNameBase + kDemoTorpedo, 1800.0f, 40.0f, kMissileSeeker | kMissileComponent);
+  table.types[kDemoTorpedo].lockRange = 1500.0f;
+  table.types[kDemoTorpedo].lockTime = 0.0f;
+  table.types[kDemoTorpedo].damage = 400.0f;
   table.types[26] = rocket(kNameBase + 26);
   table.types[26].speed = 2500.0f;
   return table;

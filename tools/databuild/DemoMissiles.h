@@ -29,6 +29,8 @@ constexpr int32_t kDemoChaffSample = 48;
 constexpr int32_t kDemoRocket = 1;
 constexpr int32_t kDemoRearSeeker = 2;
 constexpr int32_t kDemoRangeSeeker = 3;
+// Hits a capital ship's bridge or engine once its shield emitter is gone.
+constexpr int32_t kDemoTorpedo = 7;
 
 MissileTableSource demoMissileTypes();
 // FORM MISS of the loads on the "missile_left" and "missile_right" hardpoints.

@@ -3,6 +3,7 @@
 #include "databuild/AppearanceWriter.h"
 #include "databuild/DemoBullets.h"
 #include "databuild/DemoMissiles.h"
+#include "databuild/DemoSkerrits.h"
 #include "databuild/MaterialWriter.h"
 
 namespace databuild {
@@ -212,6 +213,7 @@ std::vector<DemoShipFile> demoShipFiles() {
   std::vector<ShipTypeEntry> entries;
   for (int32_t i = 0; i < kTypeCount; ++i)
     entries.push_back({i, i < 4 ? names[i] : "fighter1", kDemoShipNameBase + (i < 4 ? i : 0)});
+  entries[kDemoSkerritType].file = "skerrit";  // the carrier's craft (DemoSkerrits.h)
   files.push_back({shipTablePath(), shipTableFile(entries)});
   return files;
 }

@@ -17,9 +17,9 @@
 // types and decoys on "missile_left" and "missile_right" (DemoMissiles.h),
 // the lancer decoys alone. The shield flash is about a unit across: the
 // shields scale it by the ship's radius.
-// The other 25 table entries name "fighter1". The pictures, materials 905 +
-// type, are the demo materials'; the "TargetIds" strings 10 to 13 name the
-// four types.
+// Entry 24 names "skerrit" (DemoSkerrits.h), the other 24 entries
+// "fighter1". The pictures, materials 905 + type, are the demo materials';
+// the "TargetIds" strings 10 to 13 name the four types.
 #pragma once
 
 #include <cstdint>

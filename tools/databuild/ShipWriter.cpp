@@ -87,7 +87,10 @@ void addShip(IffForm& parent, const ShipSource& ship) {
       case SystemSource::Kind::kOther: systems.form(system.otherTag); break;
     }
   }
-  if (ship.withTurrets) form.form("TLST");
+  if (ship.withTurrets || !ship.turrets.empty()) {
+    IffForm& turrets = form.form("TLST");
+    for (const TurretSource& turret : ship.turrets) writeTurretForm(turrets, turret);
+  }
   if (ship.armor) addArmor(form, *ship.armor);
   if (!ship.parts.empty()) {
     IffForm& parts = form.form("PART");
@@ -119,6 +122,7 @@ void addShip(IffForm& parent, const ShipSource& ship) {
           .f32(s.maxInterval);
     }
   }
+  if (ship.multiShip) form.form("MSMS").chunk("DATA").i32(ship.multiShip->kind).i32(ship.multiShip->spawnType);
 }
 
 std::string shipPath(const std::string& name) { return "ships\\" + name + ".iff"; }

@@ -23,6 +23,7 @@
 //       [FORM PART { DATA {hardpoint, appearance, yaw, pitch, roll degrees/s} ... }]
 //       FORM EXPL { DATA {int32 first, final, armour-hit explosion} }
 //       [FORM SPRK { DATA {16 values, the eighth an int32} ... }]
+//       [FORM MSMS { DATA {int32 kind, int32 spawn ship type} }]
 //     }
 //     ship table: FORM LIST { VERI {int32 count}, DATA {count x {int32 index, name, int32 string}} }
 //     cone: FORM CONE { MRPH {40-byte elements}, "MAT " {int32 material ids} }
@@ -41,6 +42,7 @@
 #include "databuild/IffWriter.h"
 #include "databuild/MeshGeometry.h"
 #include "databuild/MissileWriter.h"
+#include "databuild/TurretWriter.h"
 
 namespace databuild {
 
@@ -138,6 +140,13 @@ struct SystemSource {
   MissileSystemSource missiles;   // kMissiles
 };
 
+// A multi-ship's role: kind 0 to 2 a skerrit carrier, 3 a mother ship; the
+// ship type of the craft it releases.
+struct MultiShipSource {
+  int32_t kind = 0;
+  int32_t spawnType = 0;
+};
+
 struct ShipSource {
   bool withShipForm = true;
   bool withVersion = false;
@@ -153,12 +162,14 @@ struct ShipSource {
   float plantOutput = 100.0f;
   float plantRate = 0.0f;
   std::vector<SystemSource> systems;
-  bool withTurrets = false;
+  bool withTurrets = false;            // FORM TLST, also when no turret is listed
+  std::vector<TurretSource> turrets;   // its GTUR and MTUR forms
   std::optional<ArmorSource> armor;
   std::vector<PartSource> parts;
   std::array<int32_t, 3> explosions = {0, 0, 0};
   bool withExplosions = true;
   std::optional<std::vector<SparkSource>> sparks;
+  std::optional<MultiShipSource> multiShip;  // FORM MSMS, last
 };
 
 void addSystemChunk(IffForm& form, const SystemChunkSource& system);

@@ -12,6 +12,7 @@
 #include "engine/graphics/Vector.h"
 #include "engine/graphics/Xform.h"
 #include "game/flight/Bullet.h"
+#include "game/flight/CapitalShipComponent.h"
 #include "game/flight/CollisionQuery.h"
 #include "game/flight/DamageRecord.h"
 #include "game/flight/FlightHooks.h"
@@ -201,6 +202,102 @@ void shipShip(Object* first, Object* second, Vector& normal) {
   if (SpaceObject* ship = SpaceObject::from(second)) {
     if (SpaceControl* control = ship->getSpaceControl()) control->onCollision(first);
   }
+}
+
+// Capital-ship parts: the ship is the victim that hears of the hit.
+SpaceObject* parentOf(Object* part) {
+  auto* child = isFixedPart(part) ? dynamic_cast<ChildObject*>(part) : nullptr;
+  return child != nullptr ? SpaceObject::from(child->getParentShip()) : nullptr;
+}
+
+// Bullets do no damage to components: the ship only hears of the hit.
+void bulletComponent(Object* first, Object* second, Vector&) {
+  SpaceObject* bullet = SpaceObject::from(first);
+  if (bullet == nullptr) return;
+  SpaceObject* victim = parentOf(second);
+  SpaceObject* shooter = shooterOf(bullet);
+  if (shooter != nullptr && victim != nullptr) notifyHit(victim, shooter);
+  bullet->deactivate();
+}
+
+// Shield emitters and turrets.
+void bulletPart(Object* first, Object* second, Vector& normal) {
+  SpaceObject* bullet = SpaceObject::from(first);
+  if (bullet == nullptr) return;
+  SpaceObject* victim = parentOf(second);
+  SpaceObject* shooter = shooterOf(bullet);
+  if (shooter != nullptr && victim != nullptr) notifyHit(victim, shooter);
+  bullet->hit(second, normal);
+  bullet->deactivate();
+}
+
+void bulletCapshipMissile(Object* first, Object* second, Vector& normal) {
+  SpaceObject* bullet = SpaceObject::from(first);
+  if (bullet == nullptr) return;
+  bullet->hit(second, normal);
+  if (SpaceObject* shooter = shooterOf(bullet)) {
+    if (SpaceControl* control = shooter->getSpaceControl()) control->onTargetHit(second);
+  }
+  bullet->deactivate();
+}
+
+// A missile that may strike components hurts one only while its shield
+// emitter is gone; the missile is spent either way.
+// Only a real missile has a type and a launcher to ask.
+bool launcherExists(SpaceObject* projectile) {
+  auto* missile = dynamic_cast<Missile*>(projectile);
+  return missile == nullptr || missile->getLauncher() != nullptr;
+}
+
+void missileComponent(Object* first, Object* second, Vector& normal) {
+  SpaceObject* missile = SpaceObject::from(first);
+  auto* component = static_cast<CapitalShipComponent*>(second->asType(OBJECT_CAPSHIP_COMPONENT));
+  if (missile == nullptr || component == nullptr) return;
+  auto* typed = dynamic_cast<Missile*>(missile);
+  const int32_t flags = typed != nullptr ? typed->getTypeFlags() : 0;
+  if (!component->hasEmitter() && (flags & Missile::kFlagComponent) != 0) missile->hit(component, normal);
+  if (launcherExists(missile)) {
+    SpaceObject* shooter = shooterOf(missile);
+    SpaceObject* victim = parentOf(component);
+    if (shooter != nullptr && victim != nullptr) notifyHit(victim, shooter);
+  }
+  damage(missile, missile->hitPoints + 1.0f, component);
+  missile->deactivate();
+}
+
+// Shield emitters and turrets.
+void missilePart(Object* first, Object* second, Vector& normal) {
+  SpaceObject* missile = SpaceObject::from(first);
+  SpaceObject* part = SpaceObject::from(second);
+  if (missile == nullptr || part == nullptr) return;
+  missile->hit(part, normal);
+  if (launcherExists(missile)) {
+    SpaceObject* shooter = shooterOf(missile);
+    SpaceObject* victim = parentOf(part);
+    if (shooter != nullptr && victim != nullptr) notifyHit(victim, shooter);
+  }
+  damage(missile, CCollisionManager::kKillDamage, part);
+  missile->deactivate();
+}
+
+void shipCapshipMissile(Object* first, Object* second, Vector& normal) {
+  SpaceObject* ship = SpaceObject::from(first);
+  SpaceObject* capshipMissile = SpaceObject::from(second);
+  if (ship == nullptr || capshipMissile == nullptr) return;
+  Vector reversed = normal;
+  reversed.negate();
+  ship->onCollision(capshipMissile, &normal);
+  capshipMissile->hit(ship, reversed);
+  if (SpaceControl* control = ship->getSpaceControl()) control->onCollision(capshipMissile);
+}
+
+void capitalShipCapshipMissile(Object* first, Object* second, Vector& normal) {
+  SpaceObject* capitalShip = SpaceObject::from(first);
+  SpaceObject* capshipMissile = SpaceObject::from(second);
+  if (capitalShip == nullptr || capshipMissile == nullptr) return;
+  capshipMissile->hit(capitalShip, normal);
+  if (SpaceControl* control = capitalShip->getSpaceControl()) control->onHitBy(capshipMissile);
+  damage(capshipMissile, CCollisionManager::kKillDamage, capitalShip);
 }
 
 bool validType(int32_t type) { return type >= 0 && type < kTypes; }
@@ -545,6 +642,18 @@ void CCollisionManager::install() {
   setPair(OBJECT_MISSILE, OBJECT_FIELD, missileField);
   setPair(OBJECT_MISSILE, OBJECT_SHIP, missileShip);
   setPair(OBJECT_SHIP, OBJECT_SHIP, shipShip);
+  setPair(OBJECT_BULLET, OBJECT_CAPSHIP_COMPONENT, bulletComponent);
+  setPair(OBJECT_BULLET, OBJECT_SHIELD_EMITTER, bulletPart);
+  setPair(OBJECT_BULLET, OBJECT_TURRET, bulletPart);
+  setPair(OBJECT_BULLET, OBJECT_CARGO, bulletHits);
+  setPair(OBJECT_BULLET, OBJECT_CAPSHIP_MISSILE, bulletCapshipMissile);
+  setPair(OBJECT_MISSILE, OBJECT_CAPSHIP_COMPONENT, missileComponent);
+  setPair(OBJECT_MISSILE, OBJECT_SHIELD_EMITTER, missilePart);
+  setPair(OBJECT_MISSILE, OBJECT_TURRET, missilePart);
+  setPair(OBJECT_MISSILE, OBJECT_CARGO, missileField);
+  setPair(OBJECT_MISSILE, OBJECT_CAPSHIP_MISSILE, missileField);
+  setPair(OBJECT_SHIP, OBJECT_CAPSHIP_MISSILE, shipCapshipMissile);
+  setPair(OBJECT_CAPITAL_SHIP, OBJECT_CAPSHIP_MISSILE, capitalShipCapshipMissile);
   state.structPool = new (MM_HERE) MemoryBlockManager(kScheduleStructPool, kScheduleStructSize, kPoolBlocksPerChunk,
                                                       kPoolInitialChunks, kPoolMaxChunks, 0);
   state.itemPool = new (MM_HERE) MemoryBlockManager(kScheduleItemPool, kScheduleItemSize, kPoolBlocksPerChunk,
@@ -659,7 +768,9 @@ bool CCollisionManager::canCollide(Object* a, Object* b) {
   const auto firedBy = [](Object* projectile, const Object* other) {
     if (projectile->getObjectType() == OBJECT_BULLET) {
       const auto* bullet = dynamic_cast<Bullet*>(projectile);
-      return bullet != nullptr && bullet->getShooter() == other;
+      // A turret's shots leave from inside its carrier's extents.
+      const Object* shooter = bullet != nullptr ? bullet->getShooter() : nullptr;
+      return shooter != nullptr && (shooter == other || shooter->getParent() == other);
     }
     if (projectile->getObjectType() == OBJECT_MISSILE) {
       const auto* missile = dynamic_cast<Missile*>(projectile);

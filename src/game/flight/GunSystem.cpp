@@ -126,6 +126,37 @@ void GunSystem::addGun(int32_t bulletType, int32_t ammunition, float x, float y,
   gun->refire.period = Bullet::getRefireDelay(bulletType);
 }
 
+bool GunSystem::removeBarrel(int32_t bulletType, float x, float y, float z) {
+  const Vector at(x, y, z);
+  for (int32_t i = 0; i < gunCount; ++i) {
+    Gun& gun = guns[i];
+    if (gun.bulletType != bulletType) continue;
+    int32_t barrel = gun.barrelCount - 1;
+    while (barrel >= 0 && !(gun.barrels[barrel].x == at.x && gun.barrels[barrel].y == at.y &&
+                            gun.barrels[barrel].z == at.z)) {
+      --barrel;
+    }
+    if (barrel < 0) return false;
+    for (int32_t b = barrel; b + 1 < gun.barrelCount; ++b) gun.barrels[b] = gun.barrels[b + 1];
+    gun.barrelCount -= 1;
+    if (gun.barrelCount > 0) {
+      if (gun.nextBarrel >= gun.barrelCount) gun.nextBarrel = 0;
+      if (salvo) gun.refire.period = Bullet::getRefireDelay(bulletType) * float(gun.barrelCount);
+      return true;
+    }
+    for (int32_t g = i; g + 1 < gunCount; ++g) guns[g] = guns[g + 1];
+    gunCount -= 1;
+    guns[gunCount] = Gun{};
+    if (selected == i) {
+      selected = 0;
+    } else if (selected > i) {
+      selected -= 1;
+    }
+    return true;
+  }
+  return false;
+}
+
 void GunSystem::setSalvo(bool value) {
   const uint8_t newSalvo = value ? 1 : 0;
   if (newSalvo == salvo) return;

@@ -93,6 +93,11 @@ class GunSystem : public PoweredSystem {
   void processControls(float dt);
 
   void addGun(int32_t bulletType, int32_t ammunition, float x, float y, float z);
+  // The inverse of one addGun: the last barrel at (x, y, z) leaves the gun
+  // of that bullet type; a gun left without barrels leaves the system, the
+  // guns after it close up and the selection stays on its gun (the first
+  // gun when the selected one left). False when there is no such barrel.
+  bool removeBarrel(int32_t bulletType, float x, float y, float z);
 
   void fire(float dt);
   void fireCharged();

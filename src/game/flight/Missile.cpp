@@ -467,6 +467,8 @@ bool Missile::isBehind(const SpaceObject* object) const {
   return forwardOf(object).dot(toMissile) < kBehindCosine;
 }
 
+Object* Missile::asType(int32_t code) { return code == OBJECT_MISSILE ? this : SpaceObject::asType(code); }
+
 bool Missile::hostile(const SpaceObject* object) const { return isHostileSide(object->getSide(), getSide()); }
 
 bool Missile::insideCone(const Object* from, const Vector& forward, const SpaceObject* object, bool strict) const {

@@ -144,6 +144,9 @@ class Missile : public SpaceObject {
   Missile(int32_t type, Missile* parentMissile, const Vector& velocity, int32_t rollMode);
   ~Missile() override;
 
+  // Answers itself for OBJECT_MISSILE, as every flight class does for its own type.
+  Object* asType(int32_t code) override;
+
   // A launched missile from the pool added to world list 2, or null when
   // the type is not valid, the pool is full or the list is full.
   static Missile* launch(int32_t type, SpaceObject* launcher, const Vector& velocity, const Vector& launchPoint,

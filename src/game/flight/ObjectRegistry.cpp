@@ -7,6 +7,7 @@
 #include "engine/engine/WatchPointer.h"
 #include "engine/graphics/Object.h"
 #include "game/flight/FlightObjectType.h"
+#include "game/flight/Ship.h"
 #include "game/flight/SpaceObject.h"
 
 namespace ObjectRegistry {
@@ -43,8 +44,14 @@ Object* live(int32_t i) { return static_cast<Object*>(state.entries[i].object.ge
 ShipTypeList* listFor(Object* ship) {
   if (state.shipTypes == nullptr) return nullptr;
   const SpaceObject* space = SpaceObject::from(ship);
-  if (space == nullptr || space->typeCode < 0 || space->typeCode >= kShipTypes) return nullptr;
-  return &state.shipTypes[space->typeCode];
+  if (space == nullptr) return nullptr;
+  // A ship's type is its entry in the ship table (the second TYPE value,
+  // which the spiral attack reads as the class), not the type code before
+  // it; other objects of kind 29 have only the type code.
+  const Ship* fighter = static_cast<const Ship*>(ship->asType(OBJECT_SHIP));
+  const int32_t type = fighter != nullptr ? fighter->typeIndex : space->typeCode;
+  if (type < 0 || type >= kShipTypes) return nullptr;
+  return &state.shipTypes[type];
 }
 
 bool inRange(int32_t i) { return state.entries != nullptr && i >= 0 && i < state.count; }
@@ -156,18 +163,22 @@ void pushShipType(Object* ship) {
 }
 
 void removeShipType(Object* ship) {
-  ShipTypeList* list = listFor(ship);
-  if (list == nullptr) return;
-  for (ShipNode** link = &list->head; *link != nullptr;) {
-    ShipNode* node = *link;
-    if (node->ship != ship) {
-      link = &node->next;
-      continue;
+  if (state.shipTypes == nullptr || ship == nullptr) return;
+  // A ship uncounted from its base destructor no longer answers as a Ship
+  // and so names no type: every list is searched.
+  for (int32_t type = 0; type < kShipTypes; ++type) {
+    ShipTypeList* list = &state.shipTypes[type];
+    for (ShipNode** link = &list->head; *link != nullptr;) {
+      ShipNode* node = *link;
+      if (node->ship != ship) {
+        link = &node->next;
+        continue;
+      }
+      *link = node->next;
+      if (list->iterator == node) list->iterator = node->next;
+      MemoryManager::free(node);
+      list->count -= 1;
     }
-    *link = node->next;
-    if (list->iterator == node) list->iterator = node->next;
-    MemoryManager::free(node);
-    list->count -= 1;
   }
 }
 

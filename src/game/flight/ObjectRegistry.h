@@ -8,8 +8,8 @@
 //
 // Beside the entries the registry counts, per side 0 to 14, the registered
 // objects with a control that are in the world lists (dormant ones
-// included), and keeps per ship type (0 to 28) the active ships in the
-// world. The flight world keeps both up to date as objects come and go.
+// included), and keeps per ship type (0 to 28: a Ship's entry in the ship
+// table, Ship::typeIndex) the active ships in the world. The flight world keeps both up to date as objects come and go.
 //
 // Limits, checked before anything is stored: 256 entries (a further add is
 // refused with a warning and answers false; the caller then does not make

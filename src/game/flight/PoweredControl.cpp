@@ -70,6 +70,24 @@ PoweredControl::DockingPoints dockingPointsHook = nullptr;
 
 void PoweredControl::setDockingPointsHook(DockingPoints hook) { dockingPointsHook = hook; }
 
+namespace {
+int32_t friendlyFireState = 0;
+int32_t sharedPilotMode = 0;
+}  // namespace
+
+int32_t PoweredControl::getFriendlyFireState() { return friendlyFireState; }
+int32_t PoweredControl::getSharedPilotMode() { return sharedPilotMode; }
+
+void PoweredControl::markTurnedOnPlayer() {
+  friendlyFireState = kFriendlyFireTurned;
+  sharedPilotMode = kPilotModeFirstOrder;
+}
+
+void PoweredControl::resetFlightWords() {
+  friendlyFireState = 0;
+  sharedPilotMode = 0;
+}
+
 PoweredControl::PoweredControl(Object* initialOwner) : SpaceControl(initialOwner) {
   missileTimer.period = kTimerBase + float(aiRandom(kTimerDraw)) * kTimerSpread;
   gunTimer.period = kTimerBase + float(aiRandom(kTimerDraw)) * kTimerSpread;

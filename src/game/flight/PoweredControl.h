@@ -126,6 +126,17 @@ class PoweredControl : public SpaceControl {
   using DockingPoints = const DockingPoint* (*)(Object* capitalShip, int32_t* count);
   static void setDockingPointsHook(DockingPoints hook);
 
+  // Flight-wide words that an AI pilot sets when it turns on the player:
+  // the friendly-fire state (2 from then on) and the mode word of the shared
+  // pilot record (1: the player control's first order slot answers comm 58).
+  // The flight start puts both back to 0.
+  static constexpr int32_t kFriendlyFireTurned = 2;
+  static constexpr int32_t kPilotModeFirstOrder = 1;
+  static int32_t getFriendlyFireState();
+  static int32_t getSharedPilotMode();
+  static void markTurnedOnPlayer();
+  static void resetFlightWords();
+
   explicit PoweredControl(Object* initialOwner = nullptr);
   ~PoweredControl() override;
 

@@ -26,6 +26,7 @@
 #include "game/flight/ShieldSystem.h"
 #include "game/flight/ShipHooks.h"
 #include "game/flight/SpaceControl.h"
+#include "game/flight/Turret.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ constexpr uint32_t kGunForm = iffTag("GUNS");
 constexpr uint32_t kMissileForm = iffTag("MISS");
 constexpr uint32_t kRepairForm = iffTag("REPR");
 constexpr uint32_t kTurretForm = iffTag("TLST");
+constexpr uint32_t kGunTurretForm = iffTag("GTUR");
+constexpr uint32_t kMissileTurretForm = iffTag("MTUR");
 constexpr uint32_t kArmorForm = iffTag("ARMR");
 constexpr uint32_t kPartForm = iffTag("PART");
 constexpr uint32_t kSparkForm = iffTag("SPRK");
@@ -120,6 +123,9 @@ Ship::~Ship() {
     delete sparks;
     sparks = next;
   }
+  // The turrets are children: the object's destructor deletes them.
+  for (Turret*& turret : turrets) turret = nullptr;
+  turretCount = 0;
 }
 
 Object* Ship::asType(int32_t code) { return code == OBJECT_SHIP ? this : PoweredObject::asType(code); }
@@ -314,9 +320,31 @@ void Ship::readSystems(Iff& iff) {
   iff.exitForm();
 }
 
-void Ship::loadTurrets(Iff&) {
-  Warning("Ship::loadTurrets %s: turrets are not built yet; FORM TLST passed over\n",
-          fileName != nullptr ? fileName : "");
+void Ship::loadTurrets(Iff& iff) {
+  while (!iff.atEndOfForm()) {
+    if (turretCount >= kMaxTurrets) {
+      Fatal("Ship::loadTurrets %s: too many turrets!", fileName != nullptr ? fileName : "");
+      return;
+    }
+    if (!iff.enterForm()) {
+      Fatal("Ship::loadTurrets invalid turret type");
+      return;
+    }
+    const uint32_t tag = iff.getFormType();
+    if (tag != kGunTurretForm && tag != kMissileTurretForm) {
+      Fatal("Ship::loadTurrets invalid turret type");
+      return;
+    }
+    auto* turret = new (MM_HERE) Turret(tag == kGunTurretForm ? ChildObject::kGunTurret : ChildObject::kMissileTurret,
+                                        iff, this, fileName);
+    // A turret whose form was refused (a fatal report that returned) is not kept.
+    if (turret->getParent() != this) {
+      delete turret;
+      return;
+    }
+    turrets[turretCount++] = turret;
+    iff.exitForm();
+  }
 }
 
 void Ship::readParts(Iff& iff) {
@@ -452,6 +480,13 @@ void Ship::beginFrame(float dt) {
 bool Ship::alter(float dt) {
   for (int32_t i = 0; i < getSystemCount(); ++i) getSystemAt(i)->controlStep(dt);
   runSparks(dt);
+  // One turret a step looks for its target; they all turn and fire in
+  // their own updates.
+  if (turretCount > 0) {
+    if (turretTurn < 0 || turretTurn >= turretCount) turretTurn = 0;
+    turrets[turretTurn]->updateTarget();
+    turretTurn = (turretTurn + 1) % turretCount;
+  }
   return SpaceObject::alter(dt);
 }
 

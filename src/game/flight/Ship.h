@@ -32,6 +32,7 @@ class Armor;
 class Engines;
 class Maneuver;
 class ShieldSystem;
+class Turret;
 
 class Ship : public PoweredObject {
  public:
@@ -100,8 +101,10 @@ class Ship : public PoweredObject {
   Object* asType(int32_t code) override;
   // FORM SHIP at the Iff's position.
   void load(Iff& iff);
-  // FORM TLST (the Iff inside it): passed over until turrets join.
+  // FORM TLST (the Iff inside it): one gun (GTUR) or missile (MTUR)
+  // turret per inner form, at most kMaxTurrets, children of the ship.
   void loadTurrets(Iff& iff);
+  Turret* getTurret(int32_t i) const { return i >= 0 && i < turretCount ? turrets[i] : nullptr; }
 
   void beginFrame(float dt) override;
   bool alter(float dt) override;
@@ -149,6 +152,7 @@ class Ship : public PoweredObject {
   int32_t cockpitNumber = 0;
   int32_t turretCount = 0;
   int32_t turretTurn = 0;
+  Turret* turrets[kMaxTurrets] = {};  // children of the ship: deleted with it
   int32_t powerupKind = 0;
   Timer powerupTimer;
   uint8_t newPowerup = 0;

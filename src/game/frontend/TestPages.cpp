@@ -5,7 +5,9 @@
 #include "engine/engine/Reporters.h"
 #include "game/frontend/TexturePage.h"
 #include "game/frontend/MenuTestPage.h"
+#include "game/frontend/CarrierPage.h"
 #include "game/frontend/CombatPage.h"
+#include "game/frontend/DogfightPage.h"
 #include "game/frontend/EffectsPage.h"
 #include "game/frontend/ScenePage.h"
 #include "game/frontend/MoviePage.h"
@@ -24,6 +26,8 @@ constexpr Page kPages[] = {
     {"effects", EffectsPage::open},
     {"movie", MoviePage::open},
     {"combat", CombatPage::open},
+    {"dogfight", DogfightPage::open},
+    {"carrier", CarrierPage::open},
     {nullptr, nullptr},
 };
 

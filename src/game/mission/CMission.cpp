@@ -15,6 +15,7 @@
 #include "game/frontend/Gameflow.h"
 #include "game/flight/CFieldManager.h"
 #include "game/flight/Debris.h"
+#include "game/flight/PoweredControl.h"
 #include "game/flight/TrailObject.h"
 #include "game/mission/CMcp.h"
 #include "game/mission/CProgram.h"
@@ -339,6 +340,8 @@ void CMission::startSpaceflight(int32_t sector) {
   Debris::install();
   Comm::install();
   CFieldManager::install();
+  // A pilot who turned on the player in the last flight does not carry it over.
+  PoweredControl::resetFlightWords();
   spaceflight = new (MM_HERE) SpaceflightPlaceholder(getSectorName(sector));
   if (CampaignHooks::services().preloadSoundEffect) {
     for (const int32_t sample : kFlightSamples) CampaignHooks::services().preloadSoundEffect(sample);

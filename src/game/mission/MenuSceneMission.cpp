@@ -1,18 +1,19 @@
 #include "game/mission/MenuSceneMission.h"
 
 #include "engine/ui/IoWinManager.h"
+#include "game/flight/CStarCamera.h"
 #include "game/mission/CMcp.h"
 #include "game/mission/MissionPlaceholders.h"
 
 MenuSceneMission::MenuSceneMission(const char* fileName) : CMission(fileName, false) {
-  // The star camera's on-screen texts stay hidden in a menu scene (its text
-  // count is lowered here and raised again by the destructor) once the star
-  // camera is part of the program.
+  // The star camera's on-screen texts stay hidden in a menu scene: its
+  // camera-name count is lowered here and raised again by the destructor.
+  CStarCamera::setCameraNameSwitch(CStarCamera::getCameraNameSwitch() - 1);
   CMcp::pushMissionNode(this);
   IoWinManager::push(this);
 }
 
-MenuSceneMission::~MenuSceneMission() = default;
+MenuSceneMission::~MenuSceneMission() { CStarCamera::setCameraNameSwitch(CStarCamera::getCameraNameSwitch() + 1); }
 
 IoWinResult MenuSceneMission::update() {
   if (finished) return IWR_DELETE_PASS;

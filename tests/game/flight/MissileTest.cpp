@@ -145,6 +145,10 @@ TEST_F(MissileTest, ALaunchTakesTheLaunchersFrameTheSpeedAndTheSeekersTarget) {
   EXPECT_EQ(Missile::getCount(), before + 1);
   EXPECT_TRUE(listed(SpaceflightWorld::kMissiles, missile));
   EXPECT_EQ(missile->getObjectType(), OBJECT_MISSILE);
+  // Found by its type query, as the collision routines and the AI look for it.
+  EXPECT_EQ(missile->asType(OBJECT_MISSILE), missile);
+  EXPECT_NE(missile->asType(OBJECT_SPACE), nullptr);
+  EXPECT_EQ(missile->asType(OBJECT_SHIP), nullptr);
   EXPECT_EQ(missile->getLauncher(), ship);
   EXPECT_EQ(missile->getTarget().getTarget(), aim);
   EXPECT_EQ(missile->pilotIndex, 3);

@@ -12,6 +12,7 @@
 #include "game/mission/CProgram.h"
 #include "game/mission/CampaignFixture.h"
 #include "game/mission/MenuSceneMission.h"
+#include "game/flight/CStarCamera.h"
 #include "platform/win95/Wind.h"
 
 namespace {
@@ -165,17 +166,21 @@ TEST_F(CMissionTest, AMenuSceneFliesItsFirstSectorAndEndsWithTheFlight) {
   writeMission("scene.mis", "program Main\nsector s.sct\nfunction Main\n  SYS_Fatal 1\nend\n");
   writeLayout("1 none.mis\n");
   new (MM_HERE) CMcp(nullptr, true);
+  const int32_t names = CStarCamera::getCameraNameSwitch();
   CMcp::pushMission("scene.mis", true);
   frames(1);
   CMission* scene = mission();
   ASSERT_NE(scene, nullptr);
   EXPECT_TRUE(scene->isMenuScene());
+  // No view titles or target names while a menu scene exists.
+  EXPECT_EQ(CStarCamera::getCameraNameSwitch(), names - 1);
   EXPECT_FALSE(scene->canSave());
   ASSERT_NE(scene->getSpaceflight(), nullptr);
   EXPECT_EQ(IoWinManager::stackTop(), scene->getSpaceflight());
   pressAndRun(kEnterKey);
   EXPECT_EQ(mission(), nullptr);
   EXPECT_EQ(CMcp::getMissionDepth(), 0);
+  EXPECT_EQ(CStarCamera::getCameraNameSwitch(), names);
 }
 
 TEST_F(CMissionTest, ChangeRoomAndSectorCheckTheirIndex) {

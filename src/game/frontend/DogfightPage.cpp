@@ -1,0 +1,381 @@
+#include "game/frontend/DogfightPage.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/engine/Crc.h"
+#include "engine/engine/FileName.h"
+#include "engine/engine/Iff.h"
+#include "engine/engine/MemoryManager.h"
+#include "engine/engine/Reporters.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/GL.h"
+#include "engine/graphics/Light.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/ObjectList.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/IoWinEvent.h"
+#include "engine/ui/IoWinManager.h"
+#include "engine/ui/LanguageManager.h"
+#include "game/flight/Debris.h"
+#include "game/flight/FighterControl.h"
+#include "game/flight/FlightHooks.h"
+#include "game/flight/FlightObjectType.h"
+#include "game/flight/Formation.h"
+#include "game/flight/MultiShipControl.h"
+#include "game/flight/ObjectRegistry.h"
+#include "game/flight/Ship.h"
+#include "game/flight/SpaceflightWorld.h"
+#include "game/flight/TrailObject.h"
+#include "game/mission/CMasterCodeBlock.h"
+#include "game/mission/CSFProgram.h"
+#include "game/mission/Comm.h"
+#include "game/mission/ScriptResolver.h"
+#include "game/mission/PilotTable.h"
+#include "platform/win95/Clock.h"
+
+namespace {
+
+// DirectInput scan codes.
+constexpr int32_t kKeyEscape = 1;
+constexpr int32_t kKeySpace = 57;
+
+constexpr const char* kFont = "terminal";
+constexpr int32_t kMargin = 8;
+constexpr int32_t kTitleY = 6;
+constexpr int32_t kCommY = 22;
+// The camera's lists: the page's lights, then world lists 0 to 3.
+constexpr int32_t kCameraLists = 1 + SpaceflightWorld::kEffects + 1;
+constexpr float kHalfTurn = 3.1415927f;
+// The camera looks at the point this far ahead of the ship it follows.
+constexpr float kLookAhead = 150.0f;
+
+// The demo's dogfight ships and who flies them (tools/databuild/DemoDogfight).
+constexpr const char* kEscort = "escort";
+constexpr const char* kBrennick = "brennick";
+constexpr const char* kBandit = "bandit";
+constexpr int32_t kAcePilot = 7;
+constexpr int32_t kWingmanPilot = 5;
+constexpr int32_t kBrennickPilots[3] = {3, 12, 10};
+constexpr int32_t kBanditPilots[5] = {9, 2, 4, 11, 13};
+// Where the wings start: the friends round the origin heading +z, the
+// hostiles this far ahead heading -z.
+constexpr float kHostileDistance = 700.0f;
+constexpr float kSlot = 30.0f;
+
+constexpr const char* kScriptFile = "dogfight";
+constexpr uint32_t kScriptForm = iffTag("DGFT");
+constexpr uint32_t kScriptChunk = iffTag("FUNC");
+constexpr const char* kScriptFunction = "Fight";
+
+// The skerrit carriers of the demo and their pilot: the mine layer launches
+// when its mines are gone, the empty one at once (and blows itself up 15 s
+// later).
+constexpr const char* kCarrier = "triray";
+constexpr const char* kEmptyCarrier = "trirayx";
+constexpr int32_t kCarrierPilot = 14;
+
+// The page's script function for the pilots and the carrier's skerrits;
+// every other name goes to the resolver that was there before.
+class PageResolver : public ScriptResolver {
+ public:
+  PageResolver(ScriptResolver* previous, uint32_t crc, uint32_t* start) : previous(previous), crc(crc), start(start) {}
+  int32_t getFlagValue(uint32_t name) override { return previous != nullptr ? previous->getFlagValue(name) : 0; }
+  void setFlagValue(uint32_t name, int32_t value) override {
+    if (previous != nullptr) previous->setFlagValue(name, value);
+  }
+  uint32_t* findFunctionStart(uint32_t name, const char* functionText, const char* objectText) override {
+    if (name == crc) return start;
+    if (previous == nullptr) {
+      Fatal("DogfightPage - function %x not found\n", name);
+      return nullptr;
+    }
+    return previous->findFunctionStart(name, functionText, objectText);
+  }
+  const char* crcToName(uint32_t name) override {
+    if (name == crc) return kScriptFunction;
+    return previous != nullptr ? previous->crcToName(name) : nullptr;
+  }
+
+  ScriptResolver* const previous;
+
+ private:
+  uint32_t crc;
+  uint32_t* start;
+};
+
+// The player's-slot ship of the open page, found by id (it may die).
+constinit uint32_t playerSlotShipId = 0;
+
+Object* findShip(uint32_t id) {
+  if (id == 0 || !SpaceflightWorld::isInstalled()) return nullptr;
+  ObjectList* ships = SpaceflightWorld::getList(SpaceflightWorld::kShips);
+  for (int32_t i = 0; i < ships->getCount(); ++i) {
+    if (ships->get(i)->getId() == id) return ships->get(i);
+  }
+  return nullptr;
+}
+
+Object* pagePlayerShip() { return findShip(playerSlotShipId); }
+
+Vector positionOf(const Object* object) {
+  const Xform& w = object->getWorld();
+  return Vector(w.m[3], w.m[7], w.m[11]);
+}
+
+}  // namespace
+
+void DogfightPage::open() { new (MM_HERE) DogfightPage; }
+
+DogfightPage::DogfightPage() : IoWin(kWindowName) {
+  camera = new (MM_HERE) Camera(kCameraLists);
+  lights = new (MM_HERE) ObjectList(2, 0, true, true, "dogfight lights");
+  const float grey[4] = {0.45f, 0.45f, 0.5f, 1.0f};
+  const float white[4] = {0.9f, 0.9f, 0.85f, 1.0f};
+  ambient = new (MM_HERE) Light(Light::kAmbient, grey, 0.0f);
+  sun = new (MM_HERE) Light(Light::kDirectional, white, 0.0f);
+  sun->setOrientation(0.6f, -0.5f, 0.0f);
+  sun->updateWorldTransform();
+  lights->insert(ambient);
+  lights->insert(sun);
+  camera->addObjectList(lights);
+  loadScript();
+  if (!PilotTable::isLoaded()) {
+    PilotTable::load();
+    ownPilots = true;
+  }
+  if (!SpaceflightWorld::isInstalled()) {
+    // What a flight's start brings up besides the world.
+    TrailObject::installPool();
+    Debris::install();
+    SpaceflightWorld::install();
+    ownWorld = true;
+  }
+  if (!Comm::isInstalled()) {
+    Comm::install();
+    ownComms = true;
+  }
+  savedPlayerShip = FlightHooks::services().playerShip;
+  FlightHooks::services().playerShip = pagePlayerShip;
+  for (int32_t list = SpaceflightWorld::kShips; list <= SpaceflightWorld::kEffects; ++list) {
+    camera->addObjectList(SpaceflightWorld::getList(list));
+  }
+  startFight();
+  IoWinManager::push(this);
+}
+
+DogfightPage::~DogfightPage() {
+  delete camera;
+  lights->remove(ambient, false, false);
+  lights->remove(sun, false, false);
+  delete ambient;
+  delete sun;
+  delete lights;
+  FlightHooks::services().playerShip = savedPlayerShip;
+  playerSlotShipId = 0;
+  // The controls delete their messages with the world, before the comms go.
+  if (ownWorld) {
+    SpaceflightWorld::remove();
+    Debris::uninstall();
+    TrailObject::removePool();
+  }
+  if (ownComms) Comm::remove();
+  if (ownPilots) PilotTable::free();
+  if (resolver != nullptr) {
+    if (ScriptResolver::current() == resolver) ScriptResolver::install(previousResolver);
+    delete resolver;
+  }
+  delete script;
+}
+
+void DogfightPage::loadScript() {
+  Iff iff(FileName(FT_GAME, kScriptFile).get(), 0);
+  if (!iff.seek(kScriptForm, Iff::kFormOnly | Iff::kEnter) || !iff.seek(kScriptChunk, Iff::kChunkOnly | Iff::kEnter)) {
+    Fatal("DogfightPage::loadScript - no FORM DGFT with a FUNC chunk in %s\n", kScriptFile);
+    return;
+  }
+  const int32_t size = iff.getChunkLength();
+  std::vector<uint8_t> code(size_t(size > 0 ? size : 0));
+  if (size > 0) iff.readBytes(size, code.data());
+  iff.exitChunk();
+  script = new (MM_HERE) CMasterCodeBlock(code.data(), size);
+  scriptStart = script->findFunctionStart(crcString(kScriptFunction));
+  if (scriptStart == nullptr) {
+    Fatal("DogfightPage::loadScript - no function %s in %s\n", kScriptFunction, kScriptFile);
+    return;
+  }
+  previousResolver = ScriptResolver::current();
+  resolver = new (MM_HERE) PageResolver(previousResolver, crcString(kScriptFunction), scriptStart);
+  ScriptResolver::install(resolver);
+}
+
+Ship* DogfightPage::launch(const char* fileName, const char* name, int32_t pilot, int32_t side, float x, float z,
+                           float heading, FighterControl* control) {
+  auto* ship = new (MM_HERE) Ship(fileName, nullptr);
+  ship->setName(name);
+  ship->setOrientation(heading, 0.0f, 0.0f);
+  ship->localTransform().m[3] = x;
+  ship->localTransform().m[11] = z;
+  ship->updateWorldTransform();
+  ship->setSide(side);
+  ship->pilotIndex = pilot;
+  if (control == nullptr) control = new (MM_HERE) FighterControl;
+  ship->setControl(control);
+  control->setPilotIndex(pilot);
+  if (const char* commSet = PilotTable::getCommSetName(pilot)) control->commSetId = Comm::loadCommSet(commSet, pilot);
+  if (scriptStart != nullptr) control->getProgram()->start(scriptStart);
+  if (!SpaceflightWorld::addObject(ship, SpaceflightWorld::kShips)) {
+    delete ship;
+    return nullptr;
+  }
+  // Kills are credited through the registry's pilot numbers, and the
+  // spiral attack finds its partners in the registry's class lists.
+  ObjectRegistry::add(ship);
+  return ship;
+}
+
+void DogfightPage::formWing(Ship* const* ships, int32_t count) {
+  Ship* leader = nullptr;
+  for (int32_t i = 0; i < count; ++i) {
+    if (ships[i] == nullptr) continue;
+    if (leader == nullptr) {
+      leader = ships[i];
+      Formation::addToWing(0, leader);
+    } else {
+      Formation::addToWing(Formation::nameCrc(leader), ships[i]);
+    }
+  }
+}
+
+void DogfightPage::startFight() {
+  if (ownWorld && fights > 0) {
+    // A fresh world: nothing of the last fight flies on into the next.
+    for (int32_t list = SpaceflightWorld::kShips; list <= SpaceflightWorld::kEffects; ++list) {
+      camera->removeObjectList(SpaceflightWorld::getList(list));
+    }
+    SpaceflightWorld::remove();
+    SpaceflightWorld::install();
+    for (int32_t list = SpaceflightWorld::kShips; list <= SpaceflightWorld::kEffects; ++list) {
+      camera->addObjectList(SpaceflightWorld::getList(list));
+    }
+  }
+  // The friends: the player's slot and its wingman in the middle, the
+  // class-7 wing to their left.
+  Ship* escorts[2] = {launch(kEscort, "ace", kAcePilot, kFriendSide, 0.0f, 0.0f, 0.0f),
+                      launch(kEscort, "wingman", kWingmanPilot, kFriendSide, kSlot, -kSlot, 0.0f)};
+  Ship* brennicks[3] = {
+      launch(kBrennick, "brennick1", kBrennickPilots[0], kFriendSide, -150.0f, 0.0f, 0.0f),
+      launch(kBrennick, "brennick2", kBrennickPilots[1], kFriendSide, -150.0f + kSlot, -kSlot, 0.0f),
+      launch(kBrennick, "brennick3", kBrennickPilots[2], kFriendSide, -150.0f - kSlot, -kSlot, 0.0f)};
+  // The hostiles: a pair and a three ahead, facing the friends.
+  Ship* firstBandits[2] = {
+      launch(kBandit, "bandit1", kBanditPilots[0], kHostileSide, 40.0f, kHostileDistance, kHalfTurn),
+      launch(kBandit, "bandit2", kBanditPilots[1], kHostileSide, 40.0f - kSlot, kHostileDistance + kSlot, kHalfTurn)};
+  Ship* secondBandits[3] = {
+      launch(kBandit, "bandit3", kBanditPilots[2], kHostileSide, -160.0f, kHostileDistance, kHalfTurn),
+      launch(kBandit, "bandit4", kBanditPilots[3], kHostileSide, -160.0f - kSlot, kHostileDistance + kSlot, kHalfTurn),
+      launch(kBandit, "bandit5", kBanditPilots[4], kHostileSide, -160.0f + kSlot, kHostileDistance + kSlot,
+             kHalfTurn)};
+  // The skerrit carrier behind them; its skerrits fly the pilots' script.
+  auto* carrierControl = new (MM_HERE) MultiShipControl(kCarrier);
+  carrierControl->attachSkerritProgram(crcString(kScriptFunction));
+  launch(kCarrier, "carrier", kCarrierPilot, kHostileSide, 100.0f, kHostileDistance + 150.0f, kHalfTurn,
+         carrierControl);
+  auto* emptyCarrierControl = new (MM_HERE) MultiShipControl(kEmptyCarrier);
+  emptyCarrierControl->attachSkerritProgram(crcString(kScriptFunction));
+  launch(kEmptyCarrier, "carrier2", kCarrierPilot, kHostileSide, -60.0f, kHostileDistance - 250.0f, kHalfTurn,
+         emptyCarrierControl);
+  formWing(escorts, 2);
+  formWing(brennicks, 3);
+  formWing(firstBandits, 2);
+  formWing(secondBandits, 3);
+  playerSlotShipId = escorts[0] != nullptr ? escorts[0]->getId() : 0;
+  playerSlotId = playerSlotShipId;
+  fights += 1;
+  sinceEnd = -1.0f;
+  followCamera();
+}
+
+Ship* DogfightPage::getPlayerSlot() const { return static_cast<Ship*>(findShip(playerSlotId)); }
+
+int32_t DogfightPage::shipsLeft(int32_t side) const {
+  ObjectList* ships = SpaceflightWorld::getList(SpaceflightWorld::kShips);
+  int32_t count = 0;
+  for (int32_t i = 0; i < ships->getCount(); ++i) {
+    Object* object = ships->get(i);
+    if (object->getObjectType() == OBJECT_SHIP && SpaceObject::from(object)->getSide() == side) count += 1;
+  }
+  return count;
+}
+
+void DogfightPage::followCamera() {
+  Object* ship = getPlayerSlot();
+  ObjectList* ships = SpaceflightWorld::getList(SpaceflightWorld::kShips);
+  for (int32_t i = 0; ship == nullptr && i < ships->getCount(); ++i) {
+    if (ships->get(i)->getObjectType() == OBJECT_SHIP) ship = ships->get(i);
+  }
+  if (ship == nullptr) return;
+  const Xform& w = ship->getWorld();
+  const Vector forward(w.m[2], w.m[6], w.m[10]);
+  const Vector up(w.m[1], w.m[5], w.m[9]);
+  const Vector at = positionOf(ship);
+  const Vector eye = at - forward * kCameraBack + up * kCameraUp;
+  const Vector target = at + forward * kLookAhead;
+  Vector look = target - eye;
+  const float length = std::sqrt(look.x * look.x + look.y * look.y + look.z * look.z);
+  if (!(length > 0.0f)) return;
+  look = look * (1.0f / length);
+  Xform& local = camera->localTransform();
+  local.m[3] = eye.x;
+  local.m[7] = eye.y;
+  local.m[11] = eye.z;
+  camera->lookAt(nullptr, &up, &look);
+}
+
+IoWinResult DogfightPage::processEvent(IoWinEvent* event) {
+  if (event->type == IWE_SHUTDOWN) return IWR_DELETE_PASS;
+  if (event->type != IWE_KEY_DOWN) return IWR_HANDLED;
+  switch (event->code) {
+    case kKeyEscape:
+      return IWR_DELETE_STOP;
+    case kKeySpace:
+      startFight();
+      break;
+    default:
+      break;
+  }
+  return IWR_HANDLED;
+}
+
+IoWinResult DogfightPage::update() {
+  Material::advanceClock(Clock::frameTime());
+  SpaceflightWorld::update();
+  followCamera();
+  if (sinceEnd < 0.0f && (shipsLeft(kFriendSide) == 0 || shipsLeft(kHostileSide) == 0)) sinceEnd = 0.0f;
+  if (sinceEnd >= 0.0f) {
+    sinceEnd += Clock::frameTime();
+    if (sinceEnd > kAfterEndSeconds) startFight();
+  }
+  return IWR_HANDLED;
+}
+
+void DogfightPage::draw() {
+  if (GL::current() == nullptr) return;
+  camera->fitViewportToScreen();
+  camera->resetStatistics();
+  camera->render(true);
+  Font* font = LanguageManager::getFont(kFont, 255, 255, 255);
+  char line[200];
+  std::snprintf(line, sizeof line, "dogfight %d  friends %d  hostiles %d  bullets %d  missiles %d  (Space: new fight)",
+                int(fights), int(shipsLeft(kFriendSide)), int(shipsLeft(kHostileSide)),
+                int(SpaceflightWorld::getList(SpaceflightWorld::kBullets)->getCount()),
+                int(SpaceflightWorld::getList(SpaceflightWorld::kMissiles)->getCount()));
+  font->putStrAt(line, kMargin, kTitleY);
+  if (const Ship* ace = getPlayerSlot()) {
+    const auto* control = static_cast<const FighterControl*>(ace->getControl());
+    std::snprintf(line, sizeof line, "player's slot: wing state %d  hit points %.0f", int(control->getWingState()),
+                  double(ace->hitPoints));
+    font->putStrAt(line, kMargin, kCommY);
+  }
+}
