@@ -18,6 +18,7 @@
 #include "engine/ui/IoWinEvent.h"
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
+#include "game/frontend/FlightPageStage.h"
 #include "game/flight/CAsteroidBelt.h"
 #include "game/flight/CFieldManager.h"
 #include "game/flight/CapitalShip.h"
@@ -71,40 +72,9 @@ constexpr int32_t kPreyNumber = 101;
 
 constexpr const char* kScriptFile = "carrierbattle";
 constexpr uint32_t kScriptForm = iffTag("CBTL");
-constexpr uint32_t kScriptChunk = iffTag("FUNC");
 constexpr const char* kFightFunction = "Fight";
 constexpr const char* kHuntFunction = "Hunt";
 
-// The page's two script functions; every other name goes to the resolver
-// that was there before.
-class PageResolver : public ScriptResolver {
- public:
-  PageResolver(ScriptResolver* previous, uint32_t* fight, uint32_t* hunt)
-      : previous(previous), fight(fight), hunt(hunt) {}
-  int32_t getFlagValue(uint32_t name) override { return previous != nullptr ? previous->getFlagValue(name) : 0; }
-  void setFlagValue(uint32_t name, int32_t value) override {
-    if (previous != nullptr) previous->setFlagValue(name, value);
-  }
-  uint32_t* findFunctionStart(uint32_t name, const char* functionText, const char* objectText) override {
-    if (name == crcString(kFightFunction)) return fight;
-    if (name == crcString(kHuntFunction)) return hunt;
-    if (previous == nullptr) {
-      Fatal("CarrierPage - function %x not found\n", name);
-      return nullptr;
-    }
-    return previous->findFunctionStart(name, functionText, objectText);
-  }
-  const char* crcToName(uint32_t name) override {
-    if (name == crcString(kFightFunction)) return kFightFunction;
-    if (name == crcString(kHuntFunction)) return kHuntFunction;
-    return previous != nullptr ? previous->crcToName(name) : nullptr;
-  }
-
- private:
-  ScriptResolver* previous;
-  uint32_t* fight;
-  uint32_t* hunt;
-};
 
 Object* findShip(uint32_t id) {
   if (id == 0 || !SpaceflightWorld::isInstalled()) return nullptr;
@@ -137,35 +107,9 @@ void CarrierPage::open() { new (MM_HERE) CarrierPage; }
 
 CarrierPage::CarrierPage() : IoWin(kWindowName) {
   camera = new (MM_HERE) Camera(kCameraLists);
-  lights = new (MM_HERE) ObjectList(2, 0, true, true, "carrier lights");
-  const float grey[4] = {0.45f, 0.45f, 0.5f, 1.0f};
-  const float white[4] = {0.9f, 0.9f, 0.85f, 1.0f};
-  ambient = new (MM_HERE) Light(Light::kAmbient, grey, 0.0f);
-  sun = new (MM_HERE) Light(Light::kDirectional, white, 0.0f);
-  sun->setOrientation(0.6f, -0.5f, 0.0f);
-  sun->updateWorldTransform();
-  lights->insert(ambient);
-  lights->insert(sun);
-  camera->addObjectList(lights);
+  stage = new (MM_HERE) FlightPageStage("CarrierPage", true);
+  camera->addObjectList(stage->getLights());
   loadScript();
-  if (!PilotTable::isLoaded()) {
-    PilotTable::load();
-    ownPilots = true;
-  }
-  if (!SpaceflightWorld::isInstalled()) {
-    TrailObject::installPool();
-    Debris::install();
-    SpaceflightWorld::install();
-    ownWorld = true;
-  }
-  if (!Comm::isInstalled()) {
-    Comm::install();
-    ownComms = true;
-  }
-  if (!CFieldManager::isInstalled()) {
-    CFieldManager::install();
-    ownField = true;
-  }
   for (int32_t list = SpaceflightWorld::kShips; list <= SpaceflightWorld::kEffects; ++list) {
     camera->addObjectList(SpaceflightWorld::getList(list));
   }
@@ -177,47 +121,13 @@ CarrierPage::CarrierPage() : IoWin(kWindowName) {
 
 CarrierPage::~CarrierPage() {
   delete camera;
-  lights->remove(ambient, false, false);
-  lights->remove(sun, false, false);
-  delete ambient;
-  delete sun;
-  delete lights;
-  // The world's field objects go back to the grid before the grid goes.
-  if (ownWorld) {
-    SpaceflightWorld::remove();
-    Debris::uninstall();
-    TrailObject::removePool();
-  }
-  if (ownField) CFieldManager::remove();
-  if (ownComms) Comm::remove();
-  if (ownPilots) PilotTable::free();
-  if (resolver != nullptr) {
-    if (ScriptResolver::current() == resolver) ScriptResolver::install(previousResolver);
-    delete resolver;
-  }
-  delete script;
+  delete stage;
 }
 
 void CarrierPage::loadScript() {
-  Iff iff(FileName(FT_GAME, kScriptFile).get(), 0);
-  if (!iff.seek(kScriptForm, Iff::kFormOnly | Iff::kEnter) || !iff.seek(kScriptChunk, Iff::kChunkOnly | Iff::kEnter)) {
-    Fatal("CarrierPage::loadScript - no FORM CBTL with a FUNC chunk in %s\n", kScriptFile);
-    return;
-  }
-  const int32_t size = iff.getChunkLength();
-  std::vector<uint8_t> code(size_t(size > 0 ? size : 0));
-  if (size > 0) iff.readBytes(size, code.data());
-  iff.exitChunk();
-  script = new (MM_HERE) CMasterCodeBlock(code.data(), size);
-  fightStart = script->findFunctionStart(crcString(kFightFunction));
-  huntStart = script->findFunctionStart(crcString(kHuntFunction));
-  if (fightStart == nullptr || huntStart == nullptr) {
-    Fatal("CarrierPage::loadScript - no functions %s and %s in %s\n", kFightFunction, kHuntFunction, kScriptFile);
-    return;
-  }
-  previousResolver = ScriptResolver::current();
-  resolver = new (MM_HERE) PageResolver(previousResolver, fightStart, huntStart);
-  ScriptResolver::install(resolver);
+  stage->loadScript(kScriptFile, kScriptForm, {kFightFunction, kHuntFunction});
+  fightStart = stage->functionStart(kFightFunction);
+  huntStart = stage->functionStart(kHuntFunction);
 }
 
 void CarrierPage::layBelt() {
@@ -277,25 +187,9 @@ void CarrierPage::launchMissile() {
 }
 
 void CarrierPage::startBattle() {
-  if (ownWorld && battles > 0) {
-    // A fresh world: nothing of the last battle flies on into the next.
-    for (int32_t list = SpaceflightWorld::kShips; list <= SpaceflightWorld::kEffects; ++list) {
-      camera->removeObjectList(SpaceflightWorld::getList(list));
-    }
-    SpaceflightWorld::remove();
-    SpaceflightWorld::install();
-    for (int32_t list = SpaceflightWorld::kShips; list <= SpaceflightWorld::kEffects; ++list) {
-      camera->addObjectList(SpaceflightWorld::getList(list));
-    }
-  }
-  if (ownField) {
-    // A fresh belt on a fresh grid.
-    camera->removeObjectList(CFieldManager::getVisibleList());
-    CFieldManager::remove();
-    CFieldManager::install();
-    camera->addObjectList(CFieldManager::getVisibleList());
-    layBelt();
-  }
+  if (battles > 0) stage->renewWorld(camera);
+  // A fresh belt on a fresh grid.
+  if (stage->renewField(camera)) layBelt();
   launchCarrier();
   launchMissile();
   Ship* strikers[kStrikers] = {};

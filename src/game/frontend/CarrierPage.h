@@ -31,7 +31,7 @@ class Camera;
 class Light;
 class Object;
 class ObjectList;
-class ScriptResolver;
+class FlightPageStage;
 class Ship;
 
 class CarrierPage : public IoWin {
@@ -75,19 +75,11 @@ class CarrierPage : public IoWin {
   void launchMissile();
   void placeCamera();
 
-  CMasterCodeBlock* script = nullptr;
   uint32_t* fightStart = nullptr;
   uint32_t* huntStart = nullptr;
-  ScriptResolver* resolver = nullptr;
-  ScriptResolver* previousResolver = nullptr;
-  ObjectList* lights = nullptr;
-  Light* ambient = nullptr;
-  Light* sun = nullptr;
+  // Lights, the flight modules it brought up, the script and its resolver.
+  FlightPageStage* stage = nullptr;
   Camera* camera = nullptr;
-  bool ownWorld = false;
-  bool ownPilots = false;
-  bool ownComms = false;
-  bool ownField = false;
   int32_t battles = 0;
   uint32_t carrierId = 0;
   float sinceEnd = -1.0f;

@@ -18,6 +18,7 @@
 #include "engine/ui/IoWinEvent.h"
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
+#include "game/frontend/FlightPageStage.h"
 #include "game/flight/Debris.h"
 #include "game/flight/FighterControl.h"
 #include "game/flight/FlightHooks.h"
@@ -66,7 +67,6 @@ constexpr float kSlot = 30.0f;
 
 constexpr const char* kScriptFile = "dogfight";
 constexpr uint32_t kScriptForm = iffTag("DGFT");
-constexpr uint32_t kScriptChunk = iffTag("FUNC");
 constexpr const char* kScriptFunction = "Fight";
 
 // The skerrit carriers of the demo and their pilot: the mine layer launches
@@ -76,34 +76,6 @@ constexpr const char* kCarrier = "triray";
 constexpr const char* kEmptyCarrier = "trirayx";
 constexpr int32_t kCarrierPilot = 14;
 
-// The page's script function for the pilots and the carrier's skerrits;
-// every other name goes to the resolver that was there before.
-class PageResolver : public ScriptResolver {
- public:
-  PageResolver(ScriptResolver* previous, uint32_t crc, uint32_t* start) : previous(previous), crc(crc), start(start) {}
-  int32_t getFlagValue(uint32_t name) override { return previous != nullptr ? previous->getFlagValue(name) : 0; }
-  void setFlagValue(uint32_t name, int32_t value) override {
-    if (previous != nullptr) previous->setFlagValue(name, value);
-  }
-  uint32_t* findFunctionStart(uint32_t name, const char* functionText, const char* objectText) override {
-    if (name == crc) return start;
-    if (previous == nullptr) {
-      Fatal("DogfightPage - function %x not found\n", name);
-      return nullptr;
-    }
-    return previous->findFunctionStart(name, functionText, objectText);
-  }
-  const char* crcToName(uint32_t name) override {
-    if (name == crc) return kScriptFunction;
-    return previous != nullptr ? previous->crcToName(name) : nullptr;
-  }
-
-  ScriptResolver* const previous;
-
- private:
-  uint32_t crc;
-  uint32_t* start;
-};
 
 // The player's-slot ship of the open page, found by id (it may die).
 constinit uint32_t playerSlotShipId = 0;
@@ -130,32 +102,9 @@ void DogfightPage::open() { new (MM_HERE) DogfightPage; }
 
 DogfightPage::DogfightPage() : IoWin(kWindowName) {
   camera = new (MM_HERE) Camera(kCameraLists);
-  lights = new (MM_HERE) ObjectList(2, 0, true, true, "dogfight lights");
-  const float grey[4] = {0.45f, 0.45f, 0.5f, 1.0f};
-  const float white[4] = {0.9f, 0.9f, 0.85f, 1.0f};
-  ambient = new (MM_HERE) Light(Light::kAmbient, grey, 0.0f);
-  sun = new (MM_HERE) Light(Light::kDirectional, white, 0.0f);
-  sun->setOrientation(0.6f, -0.5f, 0.0f);
-  sun->updateWorldTransform();
-  lights->insert(ambient);
-  lights->insert(sun);
-  camera->addObjectList(lights);
+  stage = new (MM_HERE) FlightPageStage("DogfightPage", false);
+  camera->addObjectList(stage->getLights());
   loadScript();
-  if (!PilotTable::isLoaded()) {
-    PilotTable::load();
-    ownPilots = true;
-  }
-  if (!SpaceflightWorld::isInstalled()) {
-    // What a flight's start brings up besides the world.
-    TrailObject::installPool();
-    Debris::install();
-    SpaceflightWorld::install();
-    ownWorld = true;
-  }
-  if (!Comm::isInstalled()) {
-    Comm::install();
-    ownComms = true;
-  }
   savedPlayerShip = FlightHooks::services().playerShip;
   FlightHooks::services().playerShip = pagePlayerShip;
   for (int32_t list = SpaceflightWorld::kShips; list <= SpaceflightWorld::kEffects; ++list) {
@@ -167,47 +116,14 @@ DogfightPage::DogfightPage() : IoWin(kWindowName) {
 
 DogfightPage::~DogfightPage() {
   delete camera;
-  lights->remove(ambient, false, false);
-  lights->remove(sun, false, false);
-  delete ambient;
-  delete sun;
-  delete lights;
   FlightHooks::services().playerShip = savedPlayerShip;
   playerSlotShipId = 0;
-  // The controls delete their messages with the world, before the comms go.
-  if (ownWorld) {
-    SpaceflightWorld::remove();
-    Debris::uninstall();
-    TrailObject::removePool();
-  }
-  if (ownComms) Comm::remove();
-  if (ownPilots) PilotTable::free();
-  if (resolver != nullptr) {
-    if (ScriptResolver::current() == resolver) ScriptResolver::install(previousResolver);
-    delete resolver;
-  }
-  delete script;
+  delete stage;
 }
 
 void DogfightPage::loadScript() {
-  Iff iff(FileName(FT_GAME, kScriptFile).get(), 0);
-  if (!iff.seek(kScriptForm, Iff::kFormOnly | Iff::kEnter) || !iff.seek(kScriptChunk, Iff::kChunkOnly | Iff::kEnter)) {
-    Fatal("DogfightPage::loadScript - no FORM DGFT with a FUNC chunk in %s\n", kScriptFile);
-    return;
-  }
-  const int32_t size = iff.getChunkLength();
-  std::vector<uint8_t> code(size_t(size > 0 ? size : 0));
-  if (size > 0) iff.readBytes(size, code.data());
-  iff.exitChunk();
-  script = new (MM_HERE) CMasterCodeBlock(code.data(), size);
-  scriptStart = script->findFunctionStart(crcString(kScriptFunction));
-  if (scriptStart == nullptr) {
-    Fatal("DogfightPage::loadScript - no function %s in %s\n", kScriptFunction, kScriptFile);
-    return;
-  }
-  previousResolver = ScriptResolver::current();
-  resolver = new (MM_HERE) PageResolver(previousResolver, crcString(kScriptFunction), scriptStart);
-  ScriptResolver::install(resolver);
+  stage->loadScript(kScriptFile, kScriptForm, {kScriptFunction});
+  scriptStart = stage->functionStart(kScriptFunction);
 }
 
 Ship* DogfightPage::launch(const char* fileName, const char* name, int32_t pilot, int32_t side, float x, float z,
@@ -249,17 +165,7 @@ void DogfightPage::formWing(Ship* const* ships, int32_t count) {
 }
 
 void DogfightPage::startFight() {
-  if (ownWorld && fights > 0) {
-    // A fresh world: nothing of the last fight flies on into the next.
-    for (int32_t list = SpaceflightWorld::kShips; list <= SpaceflightWorld::kEffects; ++list) {
-      camera->removeObjectList(SpaceflightWorld::getList(list));
-    }
-    SpaceflightWorld::remove();
-    SpaceflightWorld::install();
-    for (int32_t list = SpaceflightWorld::kShips; list <= SpaceflightWorld::kEffects; ++list) {
-      camera->addObjectList(SpaceflightWorld::getList(list));
-    }
-  }
+  if (fights > 0) stage->renewWorld(camera);
   // The friends: the player's slot and its wingman in the middle, the
   // class-7 wing to their left.
   Ship* escorts[2] = {launch(kEscort, "ace", kAcePilot, kFriendSide, 0.0f, 0.0f, 0.0f),

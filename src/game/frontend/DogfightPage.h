@@ -30,7 +30,7 @@ class Camera;
 class Light;
 class Object;
 class ObjectList;
-class ScriptResolver;
+class FlightPageStage;
 class Ship;
 
 class DogfightPage : public IoWin {
@@ -75,20 +75,11 @@ class DogfightPage : public IoWin {
 
   // The pilots' script (FT_GAME "dogfight": FORM DGFT { FUNC }), which
   // never ends: a control whose script ends takes its ship out.
-  CMasterCodeBlock* script = nullptr;
   uint32_t* scriptStart = nullptr;
-  // Knows the script's function while the page is open (the one before
-  // answers everything else).
-  ScriptResolver* resolver = nullptr;
-  ScriptResolver* previousResolver = nullptr;
-  ObjectList* lights = nullptr;
-  Light* ambient = nullptr;
-  Light* sun = nullptr;
+  // Lights, the flight modules it brought up, the script and its resolver.
+  FlightPageStage* stage = nullptr;
   Camera* camera = nullptr;
   Object* (*savedPlayerShip)() = nullptr;
-  bool ownWorld = false;
-  bool ownPilots = false;
-  bool ownComms = false;
   int32_t fights = 0;
   uint32_t playerSlotId = 0;
   float sinceEnd = -1.0f;
