@@ -12,6 +12,7 @@
 #include "databuild/ByteOrder.h"
 #include "databuild/CampaignWriter.h"
 #include "databuild/CapsWriter.h"
+#include "databuild/BrefWriter.h"
 #include "databuild/CmisWriter.h"
 #include "databuild/DemoCampaign.h"
 #include "databuild/DemoMenus.h"
@@ -176,6 +177,7 @@ int main(int argc, char** argv) {
   databuild::writeMissileSeeds(root.string());
   databuild::writeShipSeeds(root);
   databuild::writeCmisSeeds(root);
+  databuild::writeBriefingSeeds(root);
   databuild::writeCapsSeeds(root);
   databuild::writePilotSeeds(root);
   databuild::writeCommSeeds(root);

@@ -19,6 +19,7 @@
 #include "engine/ui/SpaceflightMenu.h"
 #include "game/frontend/CChangeCD.h"
 #include "game/frontend/CPlaqueManager.h"
+#include "game/frontend/MoviePlaceholder.h"
 #include "game/frontend/Options.h"
 #include "game/frontend/SplashScreen.h"
 #include "game/flight/AIPriorityList.h"
@@ -31,8 +32,10 @@
 #include "game/flight/HardpointList.h"
 #include "game/flight/Maneuver.h"
 #include "game/flight/Missile.h"
+#include "game/flight/MissileCameraSequence.h"
 #include "game/flight/Ship.h"
 #include "game/flight/ShipHooks.h"
+#include "game/flight/TakeoffSequence.h"
 #include "game/flight/TrailObject.h"
 #include "game/frontend/TestPages.h"
 #include "game/mission/CGFProgram.h"
@@ -77,7 +80,7 @@ constinit const char* subtitleFontName = nullptr;
 void installGameModules() {
   // DeathMovieQueue::install();           the death-movie queue
   CPlaqueManager::install();
-  // MoviePlaceholder::install();          the movie screen's installed flag
+  MoviePlaceholder::install();
   Ship::loadTypeTable();
   ShipHooks::installGame();
   ManeuverFactory::install();
@@ -86,6 +89,8 @@ void installGameModules() {
   CQuadAppear::installPool();
   Bullet::install();
   Missile::install();
+  MissileCameraSequence::install();
+  TakeoffSequence::install();
   CapitalShip::install();
   ExplodingObject::install();
   Particle::installPool();
@@ -101,12 +106,14 @@ void removeGameModules() {
   Sample::releaseAll();
   // DeathMovieQueue::remove();            the death-movie queue
   CPlaqueManager::remove();
-  // MoviePlaceholder::remove();           the movie screen's installed flag
+  MoviePlaceholder::remove();
   FighterControl::remove();
   ManeuverFactory::remove();
   Ship::freeTypeTable();
   AIPriorityList::remove();
   Bullet::remove();
+  TakeoffSequence::remove();
+  MissileCameraSequence::remove();
   Missile::remove();
   CapitalShip::remove();
   ExplodingObject::uninstall();

@@ -44,6 +44,12 @@ class CampaignTest : public testing::Test {
     return std::to_string(frame) + " key " + std::to_string(code) + " down\n" + std::to_string(frame + 1) + " key " +
            std::to_string(code) + " up\n";
   }
+  // Control+X: the exit menu, which ends the flight 5 s later, and with it
+  // the mission. Given after the launch from the carrier is over (about
+  // 12 s after the flight starts), whose sequence takes no input.
+  static std::string exitMenu(int frame) {
+    return std::to_string(frame) + " key 29 down\n" + key(frame, kX) + std::to_string(frame + 1) + " key 29 up\n";
+  }
   // Space closes splash01 to splash05.
   static std::string closeSplashes() {
     std::string script;
@@ -65,22 +71,24 @@ class CampaignTest : public testing::Test {
   static constexpr int kEnter = 28;
   static constexpr int kF2 = 60;
   static constexpr int kF3 = 61;
+  static constexpr int kX = 45;
 
   testsupport::TempDir temp_{"campaign"};
   fs::path dir_ = temp_.path();
   fs::path previous_;
 };
 
-// The briefing and the flight stand-ins end by themselves after two seconds
-// (64 frames); the rooms wait for Enter.
+// The briefing stand-in ends by itself after two seconds (64 frames); the
+// rooms wait for Enter; the flight ends by the exit menu, which ends the
+// mission, and the demo series with it.
 TEST_F(CampaignTest, TheGameBootsIntoTheDemoSeriesWhoseMissionPassesThroughItsStates) {
   std::string script = closeSplashes();
-  script += key(20, kEnter);   // leave the rooms: "autosave"; briefing, flight ("replay")
-  script += key(200, kEnter);  // the rooms again; the second round ends the mission and the series
-  script += key(450, kSpace) + key(452, kSpace);  // splash06 after its hold, splash07
-  script += "590 quit 9\n";
-  EXPECT_EQ(run(script, 600), 0);
-  EXPECT_EQ(statesSeen(), (std::vector<int>{0, 2, 3, 2, 1, 2, 0, 2, 3, 2, 1, 2}));
+  script += key(20, kEnter);  // leave the rooms: "autosave"; briefing, flight ("replay")
+  script += exitMenu(520);    // the flight, the mission and the series end 5 s later
+  script += key(800, kSpace) + key(802, kSpace);  // splash06 after its hold, splash07
+  script += "890 quit 9\n";
+  EXPECT_EQ(run(script, 900), 0);
+  EXPECT_EQ(statesSeen(), (std::vector<int>{0, 2, 3, 2, 1}));
   EXPECT_NE(host::debugCapture().find("CMcp::update - end of MCP program!"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir_ / "autosave.wsg"));
   EXPECT_TRUE(fs::exists(dir_ / "replay.wsg"));
@@ -89,17 +97,15 @@ TEST_F(CampaignTest, TheGameBootsIntoTheDemoSeriesWhoseMissionPassesThroughItsSt
 
 TEST_F(CampaignTest, AGameSavedInTheRoomsLoadsBackAndPlaysOn) {
   std::string script = closeSplashes();
-  script += key(20, kF2);      // save "quicksave" in the first rooms
-  script += key(24, kEnter);   // first round: briefing, flight
-  script += key(200, kF3);     // in the rooms again: load "quicksave"
-  script += key(230, kEnter);  // the loaded game starts with no visit or flight: two rounds more
-  script += key(400, kEnter);
-  script += key(650, kSpace) + key(652, kSpace);
-  script += "790 quit 9\n";
-  EXPECT_EQ(run(script, 800), 0);
+  script += key(20, kF2);     // save "quicksave" in the first rooms
+  script += key(24, kF3);     // load it: back in the rooms
+  script += key(40, kEnter);  // and on: briefing, flight, its end
+  script += exitMenu(540);
+  script += key(820, kSpace) + key(822, kSpace);
+  script += "890 quit 9\n";
+  EXPECT_EQ(run(script, 900), 0);
   EXPECT_TRUE(fs::exists(dir_ / "quicksave.wsg"));
-  EXPECT_EQ(statesSeen(),
-            (std::vector<int>{0, 2, 3, 2, 1, 2, 0, 5, 0, 2, 3, 2, 1, 2, 0, 2, 3, 2, 1, 2}));
+  EXPECT_EQ(statesSeen(), (std::vector<int>{0, 5, 0, 2, 3, 2, 1}));
   EXPECT_EQ(host::debugCapture().find("refused"), std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 
 #include "databuild/DataBuildError.h"
 #include "databuild/DemoAppearances.h"
+#include "databuild/DemoBriefing.h"
 #include "databuild/DemoBullets.h"
 #include "databuild/DemoCampaign.h"
 #include "databuild/CommWriter.h"
@@ -15,7 +16,11 @@
 #include "databuild/DemoDogfight.h"
 #include "databuild/DemoEffects.h"
 #include "databuild/DemoExplosions.h"
+#include "databuild/DemoFlightData.h"
 #include "databuild/DemoGraphics.h"
+#include "databuild/DemoLaunch.h"
+#include "databuild/DemoLogoMovie.h"
+#include "databuild/DemoLanding.h"
 #include "databuild/DemoMenus.h"
 #include "databuild/DemoMissiles.h"
 #include "databuild/DemoMaterials.h"
@@ -63,6 +68,7 @@ std::vector<DemoArchive> demoArchives() {
   addDemoAppearances(set.back().archive);
   addDemoScene(set.back().archive);
   addDemoSky(set.back().archive);
+  addDemoFlightData(set.back().archive);
   addDemoShips(set.back().archive);
   addDemoSkerritCarrier(set.back().archive);
   addDemoDogfight(set.back().archive);
@@ -70,15 +76,19 @@ std::vector<DemoArchive> demoArchives() {
   addDemoMissiles(set.back().archive);
   addDemoCapshipMissile(set.back().archive);
   addDemoCarrier(set.back().archive);
+  addDemoLaunch(set.back().archive);
   addDemoEffects(set.back().archive);
   addDemoExplosions(set.back().archive);
   addDemoField(set.back().archive);
   addDemoCarrierBattle(set.back().archive);
   addDemoMenus(set.back().archive);
   addDemoSounds(set.back().archive);
+  addDemoLanding(set.back().archive);
   addDemoMusic(set.back().archive);
   set.push_back({"speech.tre", TreWriter(false)});
   addDemoMovie(set.back().archive);
+  addDemoLogoMovie(set.back().archive);
+  addDemoBriefing(set.back().archive);
   set.back().archive.add("audio\\speech\\test.iff", testFile("speech", 2));
   return set;
 }
@@ -103,7 +113,7 @@ void writeDemoData(const std::string& directory) {
   for (std::vector<DemoTextFile> (*files)() : {demoTextFiles, demoMenuTextFiles, demoTextureTextFiles,
                                                  demoSceneTextFiles, demoEffectsTextFiles, demoMediaTextFiles,
                                                  demoCombatTextFiles, demoDogfightTextFiles,
-                                                 demoCarrierBattleTextFiles}) {
+                                                 demoCarrierBattleTextFiles, demoFlightTextFiles}) {
     for (const DemoTextFile& file : files())
       writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
   }

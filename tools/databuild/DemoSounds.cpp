@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 namespace databuild {
@@ -186,6 +187,43 @@ SampleSpec hit(double weight, double ring, uint32_t seed) {
   return pcmSample(quantise(values), 1, kRate);
 }
 
+// Notes one after another, each with soft edges.
+SampleSpec notes(std::initializer_list<double> frequencies, double seconds, double level) {
+  std::vector<double> values;
+  for (double frequency : frequencies) {
+    double phase = 0.0;
+    chirp(values, frames(seconds, kRate), kRate, frequency, frequency, phase, softEdges, level);
+  }
+  return pcmSample(quantise(values), 1, kRate);
+}
+
+// A low roar of whole cycles in one second (harmonics of 1 Hz with a
+// fixed pseudo-random phase each), so its end meets its start.
+SampleSpec roar() {
+  Noise noise{22};
+  std::vector<double> phases;
+  for (int32_t harmonic = 40; harmonic < 400; harmonic += 3) phases.push_back(kTwoPi * (noise.next() + 1.0) * 0.5);
+  std::vector<double> values;
+  for (size_t i = 0; i < kRate; ++i) {
+    const double s = static_cast<double>(i) / kRate;
+    double value = 0.0;
+    int32_t harmonic = 40;
+    for (double phase : phases) {
+      value += std::sin(kTwoPi * harmonic * s + phase) * 40.0 / harmonic;
+      harmonic += 3;
+    }
+    values.push_back(0.12 * value);
+  }
+  return pcmSample(quantise(values), 1, kRate);
+}
+
+SampleSpec click(double from, double to) {
+  std::vector<double> values;
+  double phase = 0.0;
+  chirp(values, frames(0.05, kRate), kRate, from, to, phase, decay, 0.6);
+  return pcmSample(quantise(values), 1, kRate);
+}
+
 }  // namespace
 
 std::vector<DemoSound> demoSounds() {
@@ -208,6 +246,11 @@ std::vector<DemoSound> demoSounds() {
     sounds.push_back({kDemoShieldHitSample + i, hit(0.5 * i, 1400.0 - 300.0 * i, 50u + uint32_t(i))});
   }
   sounds.push_back({kDemoPowerUpSample, tone(0.4, 520.0, 0.5)});
+  sounds.push_back({kDemoDebugSample, notes({523.25, 659.25, 783.99, 1046.5}, 0.09, 0.5)});
+  sounds.push_back({kDemoKillSample, notes({1318.5, 1760.0}, 0.08, 0.45)});
+  sounds.push_back({kDemoAfterburnerSample, roar()});
+  sounds.push_back({kDemoGunSelectSample, click(2400.0, 1600.0)});
+  sounds.push_back({kDemoMissileSelectSample, click(900.0, 500.0)});
   return sounds;
 }
 

@@ -14,6 +14,10 @@
 //   202  a mono ping, for 3D sounds
 //   17 to 19, 49 to 51  the flight's armour and shield hits (light to heavy)
 //   73   the power-up's tone
+//   11   the flight's debug keys accepted (a rising arpeggio)
+//   13   a kill in debug mode (a bright double ding)
+//   22   the afterburner's roar (one second of whole cycles, so it loops)
+//   24, 26  gun and missile selection (short clicks, high and low)
 // All are sound effects (audio\soundfx), 16-bit at 22050 Hz unless said.
 #pragma once
 
@@ -37,6 +41,12 @@ constexpr int32_t kDemoPingSample = 202;
 constexpr int32_t kDemoArmourHitSample = 17;
 constexpr int32_t kDemoShieldHitSample = 49;
 constexpr int32_t kDemoPowerUpSample = 73;
+// The player's flight sounds.
+constexpr int32_t kDemoDebugSample = 11;
+constexpr int32_t kDemoKillSample = 13;
+constexpr int32_t kDemoAfterburnerSample = 22;
+constexpr int32_t kDemoGunSelectSample = 24;
+constexpr int32_t kDemoMissileSelectSample = 26;
 
 struct DemoSound {
   int32_t number;

@@ -17,11 +17,12 @@ constexpr int32_t kTrigger = 10;
 constexpr int32_t kSecondTrigger = 11;
 constexpr int32_t kReleaseCharge = 12;
 constexpr int32_t kMissileFire = 13;
-constexpr int32_t kMissileNext = 14;
-constexpr int32_t kMissilePrevious = 15;
+// The missile system: 13 and 14 both pull the launch trigger, 15 holds a
+// launch back while it is held, 18 selects the next missile type.
+constexpr int32_t kMissileHold = 15;
 constexpr int32_t kDecoy = 16;
 constexpr int32_t kNextGun = 17;
-constexpr int32_t kMissileLock = 18;
+constexpr int32_t kMissileNextType = 18;
 constexpr int32_t kCommMessage = 47;
 constexpr int32_t kShieldBalance = 59;
 constexpr int32_t kDamageDisplay = 60;
@@ -30,8 +31,65 @@ constexpr int32_t kBoosterOff = 64;
 constexpr int32_t kLinkGuns = 67;
 constexpr int32_t kAfterburnerLatch = 100;
 constexpr int32_t kSalvo = 101;
+// The player's flight keys: targeting, views, autopilot, wing orders, the
+// menu, and the debug keys (these work only once debug mode is on).
+constexpr int32_t kTargetCycle = 19;  // value <= 0 the previous target
+constexpr int32_t kTargetMode = 20;
+constexpr int32_t kDebugKillTarget = 21;
+constexpr int32_t kSubTargetMode = 22;
+constexpr int32_t kNearestHostile = 23;
+constexpr int32_t kMatchSpeed = 24;
+constexpr int32_t kAutopilot = 27;
+constexpr int32_t kCockpitView = 31;  // 31 to 37: views 0 to 6
+constexpr int32_t kMissileCamera = 38;
+constexpr int32_t kVictimCamera = 39;
+constexpr int32_t kFlybyView = 40;  // 40 to 42: views 7 to 9
+constexpr int32_t kFormUp = 54;
+constexpr int32_t kWingOrder55 = 55;
+constexpr int32_t kEject = 56;
+constexpr int32_t kTrackView = 61;
+// The rotating camera's own keys: pitch, yaw, roll (value * 45 degrees a
+// second) and zoom (a positive value closes in).
+constexpr int32_t kCameraPitch = 43;
+constexpr int32_t kCameraYaw = 44;
+constexpr int32_t kCameraRoll = 45;
+constexpr int32_t kCameraZoom = 46;
+constexpr int32_t kDebugVulnerable = 65;
+constexpr int32_t kDebugCollides = 66;
+constexpr int32_t kAttack = 69;
+constexpr int32_t kWingOrder70 = 70;
+constexpr int32_t kWingOrder71 = 71;
+constexpr int32_t kWingOrder72 = 72;
+constexpr int32_t kWingOrder74 = 74;
+constexpr int32_t kDebugSelfDestruct = 77;
+constexpr int32_t kExitMenu = 85;
+constexpr int32_t kWingOrder86 = 86;
+constexpr int32_t kWingOrder87 = 87;
+constexpr int32_t kTargetAhead = 102;
+constexpr int32_t kSubTargetCycle = 103;  // value <= 0 the previous one
 
 // DirectInput scan codes.
+constexpr int32_t kKey1 = 2;  // 1 to 9: 2 to 10
+constexpr int32_t kKeyR = 19;
+constexpr int32_t kKeyT = 20;
+constexpr int32_t kKeyY = 21;
+constexpr int32_t kKeyA = 30;
+constexpr int32_t kKeyF = 33;
+constexpr int32_t kKeyK = 37;
+constexpr int32_t kKeyZ = 44;
+constexpr int32_t kKeyX = 45;
+constexpr int32_t kKeyN = 49;
+constexpr int32_t kKeyF1 = 59;  // F1 to F10: 59 to 68
+constexpr int32_t kKeyPad7 = 71;
+constexpr int32_t kKeyPad8 = 72;
+constexpr int32_t kKeyPad9 = 73;
+constexpr int32_t kKeyPadMinus = 74;
+constexpr int32_t kKeyPad4 = 75;
+constexpr int32_t kKeyPad6 = 77;
+constexpr int32_t kKeyPadPlus = 78;
+constexpr int32_t kKeyPad2 = 80;
+constexpr int32_t kKeyF11 = 87;
+constexpr int32_t kKeyF12 = 88;
 constexpr int32_t kKeyMinus = 12;
 constexpr int32_t kKeyEquals = 13;
 constexpr int32_t kKeyBackspace = 14;
@@ -87,15 +145,39 @@ InputPageSource flightPage(int32_t number) {
       {kKeyTab, kAfterburner, 1.0f, 0, 0.0f},
       {kKeySpace, kTrigger, 1.0f, kReleaseCharge, 0.0f},
       {kKeyEnter, kMissileFire, 1.0f, 0, 0.0f},
-      {kKeyM, kMissileNext, 1.0f, 0, 0.0f},
-      {kKeyL, kMissileLock, 1.0f, 0, 0.0f},
+      {kKeyM, kMissileNextType, 1.0f, 0, 0.0f},
+      {kKeyL, kMissileHold, 1.0f, 0, 0.0f},
       {kKeyD, kDecoy, 1.0f, 0, 0.0f},
       {kKeyG, kNextGun, 1.0f, 0, 0.0f},
       {kKeyC, kCommMessage, 1.0f, 0, 0.0f},
       {kKeyS, kShieldBalance, 1.0f, 0, 0.0f},
       {kKeyV, kDamageDisplay, 1.0f, 0, 0.0f},
       {kKeyB, kBoosterOn, 1.0f, kBoosterOff, 0.0f},
+      {kKeyT, kTargetCycle, 1.0f, 0, 0.0f},
+      {kKeyY, kSubTargetCycle, 1.0f, 0, 0.0f},
+      {kKeyR, kNearestHostile, 1.0f, 0, 0.0f},
+      {kKeyF, kTargetAhead, 1.0f, 0, 0.0f},
+      {kKeyZ, kMatchSpeed, 1.0f, 0, 0.0f},
+      {kKeyA, kAutopilot, 1.0f, 0, 0.0f},
+      {kKeyF11, kTrackView, 1.0f, 0, 0.0f},
+      {kKeyF12, kMissileCamera, 1.0f, 0, 0.0f},
+      {kKeyPad8, kCameraPitch, 1.0f, 0, 0.0f},
+      {kKeyPad2, kCameraPitch, -1.0f, 0, 0.0f},
+      {kKeyPad4, kCameraYaw, -1.0f, 0, 0.0f},
+      {kKeyPad6, kCameraYaw, 1.0f, 0, 0.0f},
+      {kKeyPad7, kCameraRoll, -1.0f, 0, 0.0f},
+      {kKeyPad9, kCameraRoll, 1.0f, 0, 0.0f},
+      {kKeyPadPlus, kCameraZoom, 1.0f, 0, 0.0f},
+      {kKeyPadMinus, kCameraZoom, -1.0f, 0, 0.0f},
   };
+  // F1 to F7: cockpit, left, right, rear, chase, rotating and wingman
+  // views; F8 to F10: fly-by, tracking and fixed still cameras.
+  for (int32_t i = 0; i < 7; ++i) page.keys.push_back({kKeyF1 + i, kCockpitView + i, 1.0f, 0, 0.0f});
+  for (int32_t i = 0; i < 3; ++i) page.keys.push_back({kKeyF1 + 7 + i, kFlybyView + i, 1.0f, 0, 0.0f});
+  // 1 to 9: the wing orders, form up and attack first.
+  const int32_t orders[9] = {kFormUp,      kAttack,      kWingOrder55, kWingOrder70, kWingOrder71,
+                             kWingOrder72, kWingOrder74, kWingOrder86, kWingOrder87};
+  for (int32_t i = 0; i < 9; ++i) page.keys.push_back({kKey1 + i, orders[i], 1.0f, 0, 0.0f});
   page.axes = {{0, kYaw, 0}, {1, kPitch, 0}, {2, 0, kThrottleChange}};
   page.buttons = {
       {0, kTrigger, 1.0f, kReleaseCharge, 0.0f},
@@ -137,14 +219,27 @@ InputMapSource demoInputMap() {
   InputMapSource map;
   map.modifiers = {{kKeyLeftShift, kShiftBit}, {kKeyLeftControl, kControlBit}};
   for (int32_t number = 0; number < kPageCount; ++number) map.pages.push_back(flightPage(number));
-  // Shift: the stick's X axis rolls; latches and the other missile way.
+  // Shift: the stick's X axis rolls; latches and the salvo.
   InputPageSource& shift = map.pages[kShiftBit];
   shift.axes[0] = {0, kRoll, 0};
   shift.keys.push_back({kKeyTab, kAfterburnerLatch, 1.0f, 0, 0.0f});
   shift.keys.push_back({kKeyEnter, kSalvo, 1.0f, 0, 0.0f});
-  shift.keys.push_back({kKeyM, kMissilePrevious, 1.0f, 0, 0.0f});
-  // Control: all guns together.
-  map.pages[kControlBit].keys.push_back({kKeyG, kLinkGuns, 1.0f, 0, 0.0f});
+  // Shift: the other way through targets and sub-targets; the victim camera.
+  shift.keys.push_back({kKeyT, kTargetCycle, -1.0f, 0, 0.0f});
+  shift.keys.push_back({kKeyY, kSubTargetCycle, -1.0f, 0, 0.0f});
+  shift.keys.push_back({kKeyF12, kVictimCamera, 1.0f, 0, 0.0f});
+  // Control: all guns together; the selection modes, eject, the exit menu
+  // and the debug keys.
+  InputPageSource& control = map.pages[kControlBit];
+  control.keys.push_back({kKeyG, kLinkGuns, 1.0f, 0, 0.0f});
+  control.keys.push_back({kKeyT, kTargetMode, 1.0f, 0, 0.0f});
+  control.keys.push_back({kKeyY, kSubTargetMode, 1.0f, 0, 0.0f});
+  control.keys.push_back({kKeyE, kEject, 1.0f, 0, 0.0f});
+  control.keys.push_back({kKeyX, kExitMenu, 1.0f, 0, 0.0f});
+  control.keys.push_back({kKeyK, kDebugKillTarget, 1.0f, 0, 0.0f});
+  control.keys.push_back({kKeyV, kDebugVulnerable, 1.0f, 0, 0.0f});
+  control.keys.push_back({kKeyN, kDebugCollides, 1.0f, 0, 0.0f});
+  control.keys.push_back({kKeyD, kDebugSelfDestruct, 1.0f, 0, 0.0f});
   return map;
 }
 

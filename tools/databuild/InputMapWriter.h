@@ -12,7 +12,10 @@
 //
 // The demo map binds the flight controls (the control-message ids the
 // flight model reads) on page 0, with left Shift (bit 1) and left Control
-// (bit 2) as modifiers; pages 1 to 3 repeat page 0 and add their own.
+// (bit 2) as modifiers; pages 1 to 3 repeat page 0 and add their own. It
+// also binds the player's flight keys (targets, views, cameras, autopilot,
+// wing orders, eject, the exit menu, the debug keys under Control): README
+// "Flying" lists them.
 #pragma once
 
 #include <cstdint>

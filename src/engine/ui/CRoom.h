@@ -59,6 +59,9 @@ class CRoom {
   int32_t getSelectedIndex() const { return selectedIndex; }
   Bitmap* getBackground() const { return background; }
   bool soundStarted() const { return soundStartedFlag != 0; }
+  // The looping sound starts again at the next update (a screen that
+  // stopped every sound, the movie screen, gives the room its loop back).
+  void restartSound() { soundStartedFlag = 0; }
 
   // The pointer the gameflow screen feeds in (screen pixels).
   static void setPointer(int32_t x, int32_t y);

@@ -36,3 +36,9 @@ bool CActionSphere::addObject(Object* object) {
 }
 
 void CActionSphere::clearObjects() { objects->clear(false); }
+
+bool CActionSphere::contains(const Vector& point) const {
+  Vector centre;
+  getWorld().getPosition(centre);
+  return Vector::distance(centre, point) < radius * radius;
+}

@@ -4,9 +4,10 @@
 // the mission uses; at any time one sphere is active: its objects are in
 // the world lists, the others' objects are held back in their spheres.
 //
-// This is the part the flight world reads and writes: the installed
-// (used) flag, the object list (200), the radius, the hidden and
-// intercept-player flags and the name string. The sphere's control, its
+// This is the part the flight world and the autopilot read and write: the
+// installed (used) flag, the object list (200), the radius, the arrival
+// distance, the hidden and intercept-player flags and the name string. The
+// sphere number is the SpaceObject's sphere index. The sphere's control, its
 // program and its message handling come with the comms and nav work; until
 // then a sphere's update runs only the scene object's. Main thread only.
 #pragma once
@@ -35,12 +36,16 @@ class CActionSphere : public SpaceObject {
   bool addObject(Object* object);
   // Empties the list without deleting.
   void clearObjects();
+  // Strictly inside: a point exactly on the surface is outside.
+  bool contains(const Vector& point) const;
   ObjectList& getObjects() { return *objects; }
 
   uint8_t installed = 0;
   float radius = 0.0f;
   uint8_t hidden = 0;
-  int32_t reserved = 0;
+  // The autopilot stops this far from the centre (the mission loader's
+  // fourth nav value).
+  float arrivalDistance = 0.0f;
   int32_t nameString = kDefaultNameString;
   uint8_t interceptPlayer = 0;
 

@@ -1,12 +1,12 @@
 #include "game/flight/CapitalShip.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
 #include "engine/engine/FileName.h"
 #include "engine/engine/Iff.h"
+#include "engine/engine/IffLoadError.h"
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Reporters.h"
 #include "engine/graphics/Appearance.h"
@@ -47,7 +47,6 @@ constexpr uint32_t kExplosionForm = iffTag("EXPL");
 constexpr uint32_t kChildChunk = iffTag("CHLD");
 constexpr uint32_t kDockForm = iffTag("DOCK");
 constexpr uint32_t kStateChunk = iffTag("CSHP");
-constexpr int32_t kLocationRoom = 256;
 constexpr int32_t kNameRoom = 256;
 constexpr const char* kFireLookNames[CapitalShip::kFireLooks] = {"kde_fir1", "kde_fir2", "kde_fir3", "kde_fir4"};
 
@@ -162,18 +161,11 @@ Object* CapitalShip::asType(int32_t code) { return code == OBJECT_CAPITAL_SHIP ?
 namespace {
 
 void failAt(const char* fileName, const Iff& iff, const char* what) {
-  char location[kLocationRoom];
-  Fatal("CapitalShip::load %s - (DB) %s (%s)", fileName != nullptr ? fileName : "(no file)", what,
-        iff.describeLocation(location, kLocationRoom));
+  IffLoadError("CapitalShip::load", fileName).at(iff, what);
 }
 
 bool require(const char* fileName, Iff& iff, uint32_t tag, uint32_t flags) {
-  if (iff.seek(tag, flags)) return true;
-  char what[64];
-  const char letters[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
-  std::snprintf(what, sizeof what, "no %s %s", (flags & Iff::kFormOnly) != 0 ? "FORM" : "chunk", letters);
-  failAt(fileName, iff, what);
-  return false;
+  return IffLoadError("CapitalShip::load", fileName).require(iff, tag, flags);
 }
 
 }  // namespace

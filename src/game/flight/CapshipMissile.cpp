@@ -1,11 +1,11 @@
 #include "game/flight/CapshipMissile.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/engine/FileName.h"
 #include "engine/engine/Iff.h"
+#include "engine/engine/IffLoadError.h"
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Reporters.h"
 #include "engine/graphics/AppearanceInstance.h"
@@ -28,7 +28,6 @@ constexpr uint32_t kEngineForm = iffTag("ENGN");
 constexpr uint32_t kArmorForm = iffTag("ARMR");
 constexpr uint32_t kStateChunk = iffTag("CMSL");
 constexpr int32_t kNameRoom = 256;
-constexpr int32_t kLocationRoom = 256;
 
 }  // namespace
 
@@ -53,18 +52,11 @@ Object* CapshipMissile::asType(int32_t code) {
 }
 
 void CapshipMissile::failAt(const Iff& iff, const char* what) const {
-  char location[kLocationRoom];
-  Fatal("CapshipMissile::load %s - (DB) %s (%s)", fileName != nullptr ? fileName : "(no file)", what,
-        iff.describeLocation(location, kLocationRoom));
+  IffLoadError("CapshipMissile::load", fileName).at(iff, what);
 }
 
 bool CapshipMissile::require(Iff& iff, uint32_t tag, uint32_t flags) {
-  if (iff.seek(tag, flags)) return true;
-  char what[64];
-  const char letters[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
-  std::snprintf(what, sizeof what, "no %s %s", (flags & Iff::kFormOnly) != 0 ? "FORM" : "chunk", letters);
-  failAt(iff, what);
-  return false;
+  return IffLoadError("CapshipMissile::load", fileName).require(iff, tag, flags);
 }
 
 void CapshipMissile::load(Iff& iff) {

@@ -276,6 +276,9 @@ class PoweredControl : public SpaceControl {
   uint32_t getWingId() const { return wingId; }
   void setWingId(uint32_t id) { wingId = id; }
   const Vector& getOffset() const { return offset; }
+  // The escort offset (the script's AI_ word sets it; the autopilot places
+  // a wing leader there from the player).
+  void setOffset(const Vector& value) { offset = value; }
   const Timer& getGunTimer() const { return gunTimer; }
   const Timer& getMissileTimer() const { return missileTimer; }
   float getCommClock() const { return commClock; }

@@ -8,6 +8,7 @@
 #include "engine/engine/Crc.h"
 #include "engine/engine/FileName.h"
 #include "engine/engine/Iff.h"
+#include "engine/engine/IffLoadError.h"
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Reporters.h"
 #include "engine/graphics/Appearance.h"
@@ -139,19 +140,10 @@ void Ship::open(const char* name) {
   load(iff);
 }
 
-void Ship::failAt(const Iff& iff, const char* what) const {
-  char location[kLocationRoom];
-  Fatal("Ship::load %s - (DB) %s (%s)", fileName != nullptr ? fileName : "(no file)", what,
-        iff.describeLocation(location, kLocationRoom));
-}
+void Ship::failAt(const Iff& iff, const char* what) const { IffLoadError("Ship::load", fileName).at(iff, what); }
 
 bool Ship::require(Iff& iff, uint32_t tag, uint32_t flags) {
-  if (iff.seek(tag, flags)) return true;
-  char what[64];
-  const char letters[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
-  std::snprintf(what, sizeof what, "no %s %s", (flags & Iff::kFormOnly) != 0 ? "FORM" : "chunk", letters);
-  failAt(iff, what);
-  return false;
+  return IffLoadError("Ship::load", fileName).require(iff, tag, flags);
 }
 
 void Ship::loadDefaults() {

@@ -6,16 +6,20 @@
 #include "engine/engine/Options.h"
 #include "engine/engine/Reporters.h"
 #include "engine/engine/WatchPointer.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/DebugPrim.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/ObjectList.h"
 #include "game/flight/AIQ.h"
 #include "game/flight/CActionSphere.h"
+#include "game/flight/CFieldManager.h"
 #include "game/flight/FlightHooks.h"
 #include "game/flight/FlightObjectType.h"
 #include "game/flight/ObjectRegistry.h"
 #include "game/flight/SpaceObject.h"
 #include "game/flight/SpaceflightClock.h"
 #include "game/flight/Target.h"
+#include "game/frontend/Cockpit.h"
 #include "game/mission/CMcp.h"
 #include "game/mission/CProgram.h"
 #include "game/mission/MissionClock.h"
@@ -341,6 +345,38 @@ bool SpaceflightWorld::addExtraObject(Object* object) {
 
 void SpaceflightWorld::removeExtraObject(Object* object) {
   if (world.installed && object != nullptr && inList(*world.extra, object)) world.extra->remove(object, false, true);
+}
+
+void SpaceflightWorld::render() {
+  if (!world.installed) return;
+  if (world.renderSkips > 0) {
+    world.renderSkips -= 1;
+    return;
+  }
+  ObjectList& views = *world.extra;
+  for (int32_t i = 0; i < views.getCount(); ++i) {
+    Object* object = views.get(i);
+    if (!object->isActive()) continue;
+    auto* camera = static_cast<Camera*>(object->asType(OBJECT_CAMERA));
+    if (camera != nullptr) CFieldManager::render(camera);
+    if (!object->render(true)) {
+      object->deactivate();
+      continue;
+    }
+    if (camera != nullptr) DebugPrimManager::render(camera);
+  }
+}
+
+void SpaceflightWorld::attachCamera(Camera* camera) {
+  if (camera == nullptr || !world.installed) return;
+  for (int32_t list = kShips; list <= kLights; ++list) camera->addObjectList(world.lists[list]);
+  if (CFieldManager::isInstalled()) camera->addObjectList(CFieldManager::getVisibleList());
+}
+
+void SpaceflightWorld::attachCockpit(Cockpit* cockpit) {
+  if (cockpit == nullptr || !world.installed) return;
+  cockpit->addObjectList(world.lists[kShips]);
+  cockpit->addCameraObjectList(world.lists[kLights]);
 }
 
 void SpaceflightWorld::activateSphere(int32_t index) {

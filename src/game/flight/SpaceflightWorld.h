@@ -31,7 +31,8 @@
 // Each frame runs one step of the frame time (1/32 s for the first), or,
 // with the game option "constantModelUpdate", as many steps of exactly
 // 1/32 s as the accumulated time (and the pending steps) hold, possibly
-// none. Drawing the world belongs to the flight screen's views.
+// none. The flight screen draws the world through render, which draws the
+// views of the extra list.
 // Module state, one world per program; main thread only.
 #pragma once
 
@@ -39,6 +40,8 @@
 
 class AIQ;
 class CActionSphere;
+class Camera;
+class Cockpit;
 class Object;
 class ObjectList;
 
@@ -100,6 +103,18 @@ class SpaceflightWorld {
   static Object* findObject(uint32_t id, int32_t list);
   static bool addExtraObject(Object* object);
   static void removeExtraObject(Object* object);
+
+  // Draws the active objects of the extra list in list order (nothing while
+  // render skips are left, one fewer each call). A camera first gets the
+  // field objects it sees; an object that does not draw is switched off,
+  // one that does draws the queued debug marks.
+  static void render();
+  // World lists 0 to 4, then the field manager's visible list (when it is
+  // installed), into the camera's lists.
+  static void attachCamera(Camera* camera);
+  // List 0 as the cockpit's own object list, list 4 (the lights) to the
+  // camera that draws its structure.
+  static void attachCockpit(Cockpit* cockpit);
 
   static void buildSpheres();
   static void activateSphere(int32_t index);

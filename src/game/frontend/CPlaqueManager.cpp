@@ -45,6 +45,11 @@ void freeMessage(PlaqueMessage* message) {
 
 void installQueue(int32_t width, int32_t height) {
   static_assert(sizeof(PlaqueMessage) <= size_t(CPlaqueManager::kBlockSize));
+  // Installing again starts a new queue: the old one's messages and pool go.
+  if (pool != nullptr) {
+    CPlaqueManager::clear();
+    delete pool;
+  }
   pool = new (MM_HERE) MemoryBlockManager("PlaqueMessage MBM", CPlaqueManager::kBlockSize,
                                           CPlaqueManager::kBlocksPerChunk, CPlaqueManager::kInitialChunks,
                                           CPlaqueManager::kMaxChunks, 0);

@@ -38,6 +38,7 @@
 #include "game/mission/Comm.h"
 #include "game/mission/PilotTable.h"
 #include "game/mission/ScriptResolver.h"
+#include "game/mission/ShipLaunch.h"
 #include "platform/win95/Clock.h"
 
 namespace {
@@ -85,16 +86,6 @@ Object* findShip(uint32_t id) {
   return nullptr;
 }
 
-void placeObject(SpaceObject* object, const char* name, int32_t side, float x, float y, float z, float heading) {
-  object->setName(name);
-  object->setOrientation(heading, 0.0f, 0.0f);
-  object->localTransform().m[3] = x;
-  object->localTransform().m[7] = y;
-  object->localTransform().m[11] = z;
-  object->updateWorldTransform();
-  object->setSide(side);
-}
-
 int32_t countWrecks(const CapitalShip* ship) {
   int32_t wrecks = 0;
   for (int32_t i = 0; i < ship->getChildCount(); ++i) wrecks += ship->getChild(i)->getObjectType() == OBJECT_PLAIN;
@@ -140,7 +131,7 @@ void CarrierPage::layBelt() {
 
 Ship* CarrierPage::launchStriker(const char* name, int32_t pilot, float x, float z, int32_t number) {
   auto* ship = new (MM_HERE) Ship(kStriker, nullptr);
-  placeObject(ship, name, kStrikerSide, x, 0.0f, z, 0.0f);
+  ShipLaunch::place(ship, name, kStrikerSide, x, 0.0f, z, 0.0f);
   ship->pilotIndex = pilot;
   ship->objectNumber = number;
   auto* control = new (MM_HERE) FighterControl;
@@ -160,7 +151,7 @@ Ship* CarrierPage::launchStriker(const char* name, int32_t pilot, float x, float
 
 void CarrierPage::launchCarrier() {
   auto* carrier = new (MM_HERE) CapitalShip(kCarrier, 0);
-  placeObject(carrier, "carrier", kCarrierSide, 0.0f, 0.0f, 0.0f, 0.0f);
+  ShipLaunch::place(carrier, "carrier", kCarrierSide, 0.0f, 0.0f, 0.0f, 0.0f);
   carrier->pilotIndex = kCarrierPilot;
   auto* control = new (MM_HERE) CapitalShipControl;
   carrier->setControl(control);
@@ -179,7 +170,7 @@ void CarrierPage::launchCarrier() {
 
 void CarrierPage::launchMissile() {
   auto* missile = new (MM_HERE) CapshipMissile(kMissile);
-  placeObject(missile, "cmissile", kCarrierSide, 0.0f, -40.0f, -150.0f, kHalfTurn);
+  ShipLaunch::place(missile, "cmissile", kCarrierSide, 0.0f, -40.0f, -150.0f, kHalfTurn);
   auto* control = new (MM_HERE) CapshipMissileControl;
   missile->setControl(control);
   control->getProgram()->start(huntStart);

@@ -34,6 +34,7 @@
 #include "game/mission/Comm.h"
 #include "game/mission/ScriptResolver.h"
 #include "game/mission/PilotTable.h"
+#include "game/mission/ShipLaunch.h"
 #include "platform/win95/Clock.h"
 
 namespace {
@@ -151,18 +152,7 @@ Ship* DogfightPage::launch(const char* fileName, const char* name, int32_t pilot
   return ship;
 }
 
-void DogfightPage::formWing(Ship* const* ships, int32_t count) {
-  Ship* leader = nullptr;
-  for (int32_t i = 0; i < count; ++i) {
-    if (ships[i] == nullptr) continue;
-    if (leader == nullptr) {
-      leader = ships[i];
-      Formation::addToWing(0, leader);
-    } else {
-      Formation::addToWing(Formation::nameCrc(leader), ships[i]);
-    }
-  }
-}
+void DogfightPage::formWing(Ship* const* ships, int32_t count) { ShipLaunch::formWing(ships, count); }
 
 void DogfightPage::startFight() {
   if (fights > 0) stage->renewWorld(camera);

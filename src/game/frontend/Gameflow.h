@@ -1,18 +1,31 @@
 // Gameflow: the screen of the front-end rooms, the window "gameflow", and
-// the gameflow module state it shares with the room code: the exit flag that
-// the mission polls to leave its rooms, and the fixed step of 1/32 s that
-// drives the rooms and the mission clock.
+// the gameflow module state it shares with the room code: the room shown
+// (CRoom, owned here), the exit flag that the mission polls to leave its
+// rooms, and the fixed step of 1/32 s that drives the room and the mission
+// clock.
 //
 // The mission makes the screen when it enters its rooms and deletes it when
 // it leaves them; building one clears the exit flag and sets the mission
-// clock to 0; destroying one (or GF_Exit, or a load) sets it.
+// clock to 0; destroying one (or GF_Exit, or a load) sets it. Between the
+// two the room loader replaces the room any number of times: freeRoom, then
+// setCurrentRoom.
 //
-// The rooms themselves (CRoom, CHotspot and the room loader) are not part of
-// the program yet. Until they are, the screen shows which room the mission
-// is in and three keys stand in for its hotspots: Enter leaves the rooms (a
-// hotspot running GF_Exit), F2 saves the game as "quicksave" and F3 loads it
-// (the save and load screens that hotspots open). The room joins through
-// setRoomHooks.
+// Input goes to the room: the mouse moves its pointer, the left button
+// clicks, the right button and Tab select the next hotspot, Shift+Tab the
+// previous one. Alt+X opens the quit question once per press (the exit
+// menu's opener; until the front end installs one, the game quits). Esc is
+// meant to open the escape menu, which the front end does not have yet: it
+// does nothing. Every event also reaches the mission below.
+//
+// The room's drawing needs the cursors "mouse_f" and "mouse_h" (gameflow
+// bitmaps), the label font and the labels' language section; they are
+// loaded with the first room the screen gets (a missing cursor is fatal),
+// so that a screen without a room needs no data.
+//
+// Until the room loader joins, the mission gives the screen no room, only
+// its index and file name (setRoom): such a screen names the room and three
+// keys stand in for its hotspots: Enter leaves the rooms (a hotspot running
+// GF_Exit), F2 saves the game as "quicksave" and F3 loads it.
 //
 // Module state; main thread only.
 #pragma once
@@ -21,11 +34,30 @@
 
 #include "engine/ui/IoWin.h"
 
+class Bitmap;
+class CRoom;
+
 class Gameflow : public IoWin {
  public:
   static constexpr const char* kWindowName = "gameflow";
   static constexpr float kStepSeconds = 0.03125f;
-  // The stand-in keys (DirectInput scan codes, on release).
+  static constexpr const char* kNormalCursor = "mouse_f";
+  static constexpr const char* kHoverCursor = "mouse_h";
+  static constexpr int32_t kCursorMode = 3;
+  static constexpr const char* kLanguageFile = "gameflow";
+  static constexpr const char* kLanguageSection = "Gameflow";
+  static constexpr const char* kLabelFont = "eurose20";
+  static constexpr int32_t kLabelGrey = 248;
+  static constexpr int32_t kPreloadSamples[] = {15, 16};
+  // DirectInput scan codes.
+  static constexpr int32_t kEscapeKey = 0x01;
+  static constexpr int32_t kTabKey = 0x0F;
+  static constexpr int32_t kLeftShiftKey = 0x2A;
+  static constexpr int32_t kRightShiftKey = 0x36;
+  static constexpr int32_t kLeftAltKey = 0x38;
+  static constexpr int32_t kRightAltKey = 0xB8;
+  static constexpr int32_t kXKey = 0x2D;
+  // The stand-in keys of a screen without a room (on release).
   static constexpr int32_t kLeaveKey = 28;  // Enter
   static constexpr int32_t kSaveKey = 60;   // F2
   static constexpr int32_t kLoadKey = 61;   // F3
@@ -41,23 +73,31 @@ class Gameflow : public IoWin {
   IoWinResult update() override;
   void draw() override;
 
-  // Clears the exit flag, restarts the step timer and the mission clock.
+  // Clears the exit flag, restarts the step timer and the mission clock,
+  // pushes the gameflow cursor mode.
   static void install();
-  // The destructor's steps without the window: the exit flag is set.
+  // The destructor's steps without the window: the exit flag is set, the
+  // room and the cursors go, the cursor mode is popped.
   static void uninstall();
 
-  // The room being shown (until rooms exist, its index and file name).
+  // Deletes the room shown, if any.
+  static void freeRoom();
+  // The screen takes the room (deleting one it had); the first room loads
+  // the cursors, the label font and the labels.
+  static void setCurrentRoom(CRoom* room);
+  static CRoom* getCurrentRoom() { return currentRoom; }
+
+  // The room the mission is in, by index and file name.
   static void setRoom(int32_t index, const char* name);
   static int32_t getRoomIndex() { return roomIndex; }
   static const char* getRoomName() { return roomName; }
 
-  // How the room joins: one step of 1/32 s, its drawing and its events.
-  struct RoomHooks {
-    void (*step)() = nullptr;
-    void (*draw)() = nullptr;
-    void (*event)(IoWinEvent* event) = nullptr;
-  };
-  static void setRoomHooks(const RoomHooks& hooks);
+  // The cursor drawn and where (tests).
+  static Bitmap* getCursor() { return cursor; }
+  static bool cursorIsHover() { return cursor != nullptr && cursor == hoverCursor; }
+  static int32_t getCursorX() { return cursorX; }
+  static int32_t getCursorY() { return cursorY; }
+  static float getAccumulator() { return accumulator; }
 
   // The gameflow-exit flag.
   static uint8_t exitRequested;
@@ -65,7 +105,25 @@ class Gameflow : public IoWin {
   static int32_t stepCount;
 
  private:
+  static void loadResources();
+  static void dropCursors();
+  // The quit question; its flags are cleared so that it opens once a press.
+  static void openExitMenu();
+
+  static CRoom* currentRoom;
   static int32_t roomIndex;
   static char* roomName;
   static float accumulator;
+  static Bitmap* normalCursor;
+  static Bitmap* hoverCursor;
+  static Bitmap* cursor;
+  static int32_t cursorX;
+  static int32_t cursorY;
+  static uint8_t cursorModePushed;
+  // Held: left Alt, right Alt, X, left Shift, right Shift.
+  static uint8_t leftAlt;
+  static uint8_t rightAlt;
+  static uint8_t xKey;
+  static uint8_t leftShift;
+  static uint8_t rightShift;
 };

@@ -1,11 +1,14 @@
 #include "game/mission/CMission.h"
 
+#include <iterator>
+
 #include "engine/engine/FileName.h"
 #include "engine/engine/Iff.h"
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Reporters.h"
 #include "engine/engine/StrDup.h"
 #include "engine/graphics/FloatToInt.h"
+#include "engine/graphics/Material.h"
 #include "engine/graphics/Object.h"
 #include "engine/ui/IoWinEvent.h"
 #include "engine/ui/IoWinManager.h"
@@ -14,13 +17,19 @@
 #include "game/frontend/CPlaqueManager.h"
 #include "game/frontend/Gameflow.h"
 #include "game/flight/CFieldManager.h"
+#include "game/flight/CSpaceflight.h"
+#include "game/flight/CStarCamera.h"
 #include "game/flight/Debris.h"
+#include "game/flight/ObjectRegistry.h"
 #include "game/flight/PoweredControl.h"
+#include "game/flight/Ship.h"
+#include "game/flight/SpaceflightWorld.h"
 #include "game/flight/TrailObject.h"
 #include "game/mission/CMcp.h"
 #include "game/mission/CProgram.h"
 #include "game/mission/CampaignHooks.h"
 #include "game/mission/Comm.h"
+#include "game/mission/DemoFlight.h"
 #include "game/mission/MissionPlaceholders.h"
 
 constinit uint8_t CMission::takeoffRequested = 0;
@@ -35,6 +44,34 @@ constexpr ScriptOperand kResultRegister = 0;
 constexpr int32_t kResultSuccess = 2;
 
 const char* printable(const char* text) { return text != nullptr ? text : "(null)"; }
+
+// The flight materials, taken when a flight is built and given back when it
+// is torn down: the lens-flare sprites 800 to 827, the sky objects 5002 to
+// 5029 (positions 2 to 29; 0 and 1 stay empty) and the shockwaves 500 to 502.
+struct MaterialGroup {
+  uint32_t firstId;
+  int32_t firstSlot;
+  int32_t count;
+};
+constexpr MaterialGroup kFlareMaterials{800, 0, 28};
+constexpr MaterialGroup kSkyMaterials{5000, 2, 28};
+constexpr MaterialGroup kShockwaveMaterials{500, 0, 3};
+constinit Material* flareMaterials[28] = {};
+constinit Material* skyMaterials[30] = {};
+constinit Material* shockwaveMaterials[3] = {};
+
+void findMaterials(const MaterialGroup& group, Material** table) {
+  for (int32_t i = group.firstSlot; i < group.firstSlot + group.count; ++i) {
+    table[i] = Material::find(group.firstId + uint32_t(i));
+  }
+}
+
+void releaseMaterials(Material** table, int32_t size) {
+  for (int32_t i = 0; i < size; ++i) {
+    Material::release(table[i]);
+    table[i] = nullptr;
+  }
+}
 
 }  // namespace
 
@@ -151,18 +188,25 @@ IoWinResult CMission::update() {
       }
       if (!flightShown) {
         CMcp::saveGame(CMcp::kReplay);
-        // The stand-in flies again each time it is shown; the real flight
-        // screen keeps its world (and its flag) for the rest of the mission.
-        spaceflight->restart();
         IoWinManager::push(spaceflight);
-        if (takeoffRequested) CampaignHooks::open(CampaignHooks::kTakeoffSequence, takeoffShipNumber);
+        if (takeoffRequested) {
+          startTakeoff(takeoffShipNumber);
+        } else if (DemoFlight::isBuilt()) {
+          // STAND-IN until the mission files ask for their takeoffs
+          // (MS_ShowTakeoffSequence): the demo flight launches from its carrier.
+          startTakeoff(DemoFlight::kLaunchCarrierNumber);
+        }
         flightShown = 1;
-      } else if (spaceflight->flightStopped()) {
+      } else if (CSpaceflight::isFlightStopped()) {
         leaveSpaceflight();
         setState(kRunProgram);
-      } else if (sectorChangePending) {
-        loadSector(sectorNames[currentSector]);
-        sectorChangePending = 0;
+      } else {
+        if (sectorChangePending) {
+          loadSector(sectorNames[currentSector]);
+          sectorChangePending = 0;
+        }
+        // Until the sectors' scripts end a flight, the demo flight's landing does.
+        DemoFlight::update();
       }
       return IWR_HANDLED;
 
@@ -331,18 +375,28 @@ void CMission::startSpaceflight(int32_t sector) {
     Fatal("CMission::startSpaceflight - world already exists!\n");
     return;
   }
-  // Where the rest of the flight joins: the star camera (before the trail
-  // pool), the flight materials (after the field manager), the
-  // flight screen, the sector (loadSector), the command-line objects,
-  // the developer scene, the spheres and the views. Until then a stand-in
-  // flies the sector.
+  CStarCamera::install();
   TrailObject::installPool();
   Debris::install();
   Comm::install();
   CFieldManager::install();
+  findMaterials(kFlareMaterials, flareMaterials);
+  findMaterials(kSkyMaterials, skyMaterials);
+  findMaterials(kShockwaveMaterials, shockwaveMaterials);
   // A pilot who turned on the player in the last flight does not carry it over.
   PoweredControl::resetFlightWords();
-  spaceflight = new (MM_HERE) SpaceflightPlaceholder(getSectorName(sector));
+  spaceflight = new (MM_HERE) CSpaceflight;
+  // The build is a step in progress for the list code; the screen installs
+  // the world (which starts the count at 0), so the count rises after it.
+  SpaceflightWorld::raiseStepDepth();
+  // The sector loader (the sector file, the command-line objects, the
+  // developer scene and the spheres) joins with the mission files; until
+  // then every sector is the demo flight, spheres built.
+  DebugMessage("CMission::startSpaceflight - %s: sector %s is the demo flight\n", printable(fileName),
+               printable(getSectorName(sector)));
+  CSpaceflight::setPlayerShip(DemoFlight::build());
+  CSpaceflight::createViews();
+  SpaceflightWorld::lowerStepDepth();
   if (CampaignHooks::services().preloadSoundEffect) {
     for (const int32_t sample : kFlightSamples) CampaignHooks::services().preloadSoundEffect(sample);
   }
@@ -353,21 +407,43 @@ void CMission::loadSector(const char* sectorName) {
   DebugMessage("CMission::loadSector - %s: %s\n", printable(fileName), printable(sectorName));
 }
 
+void CMission::startTakeoff(int32_t baseShipNumber) {
+  if (ObjectRegistry::findByNumber(baseShipNumber) == nullptr) {
+    Fatal("DB: CMission::update baseShip not found for takeoff sequence");
+    return;
+  }
+  CampaignHooks::open(CampaignHooks::kTakeoffSequence, baseShipNumber);
+}
+
 void CMission::leaveSpaceflight() {
-  // Without a player ship (the stand-in has none) the percentage is 0.
+  // Without a player ship the percentage is 0.
   playerHitPointPercent = 0.0f;
+  if (const Ship* player = CSpaceflight::getPlayerShip(); player != nullptr && player->maxHitPoints > 0.0f) {
+    const float percent = player->hitPoints * 100.0f / player->maxHitPoints;
+    playerHitPointPercent = percent < 0.0f ? 0.0f : (percent > 100.0f ? 100.0f : percent);
+  }
   IoWinManager::unlink(spaceflight);
   flightShown = 0;
 }
 
 void CMission::tearDownSpaceflight() {
   if (spaceflight == nullptr) return;
+  SpaceflightWorld::raiseStepDepth();
+  CSpaceflight::destroyViews();
+  // The screen takes the world with it.
   delete spaceflight;
   spaceflight = nullptr;
-  Debris::uninstall();
+  // The ships' programs ran in the demo flight's script: it goes after them.
+  DemoFlight::remove();
   CFieldManager::remove();
   Comm::remove();
+  Debris::uninstall();
+  releaseMaterials(flareMaterials, int32_t(std::size(flareMaterials)));
+  releaseMaterials(skyMaterials, int32_t(std::size(skyMaterials)));
+  releaseMaterials(shockwaveMaterials, int32_t(std::size(shockwaveMaterials)));
   TrailObject::removePool();
+  CStarCamera::remove();
+  SpaceflightWorld::lowerStepDepth();
   flightStarted = 0;
   flightShown = 0;
 }

@@ -14,9 +14,13 @@
 // The series controller ends it by its finished flag; its destruction takes
 // its node off the controller's mission stack.
 //
+// The flight is the flight screen CSpaceflight with its world; until the
+// sector loader reads the mission's sectors, every sector is the demo
+// flight built in code (DemoFlight), which ends by its landing. The flight
+// screen, once built, stays for the rest of the mission: a later flight
+// shows it again (a stopped flight ends again at once).
+//
 // Not part of the program yet, and standing in meanwhile:
-// - the flight (CSpaceflight and its world, the sector loader): a
-//   SpaceflightPlaceholder; startSpaceflight and the teardown mark the spot;
 // - the briefing (BriefingSystem and its actors): a BriefingPlaceholder;
 // - the room loader (load_room with its hotspots): the gameflow screen shows
 //   the room's name, and its keys stand in for the hotspots (Gameflow.h);
@@ -36,7 +40,7 @@ class BriefingPlaceholder;
 class CProgram;
 class Gameflow;
 class Iff;
-class SpaceflightPlaceholder;
+class CSpaceflight;
 
 class CMission : public IoWin {
  public:
@@ -133,7 +137,7 @@ class CMission : public IoWin {
   int32_t getCurrentRoom() const { return currentRoom; }
   int32_t getCurrentSector() const { return currentSector; }
   Gameflow* getGameflow() const { return gameflow; }
-  SpaceflightPlaceholder* getSpaceflight() const { return spaceflight; }
+  CSpaceflight* getSpaceflight() const { return spaceflight; }
   BriefingPlaceholder* getBriefing() const { return briefing; }
   float getPlayerHitPointPercent() const { return playerHitPointPercent; }
 
@@ -149,6 +153,8 @@ class CMission : public IoWin {
   void setState(MissionState next);
   // The flight has ended: the hit points taken, the screen off the stack.
   void leaveSpaceflight();
+  // The takeoff from the ship of that number (fatal when it is not there).
+  void startTakeoff(int32_t baseShipNumber);
   void tearDownSpaceflight();
   void setPendingSaveName(const char* name);
 
@@ -164,7 +170,7 @@ class CMission : public IoWin {
   Gameflow* gameflow = nullptr;
   int32_t currentRoom = 0;
   uint8_t roomChangePending = 0;
-  SpaceflightPlaceholder* spaceflight = nullptr;
+  CSpaceflight* spaceflight = nullptr;
   int32_t currentSector = 0;
   uint8_t sectorChangePending = 0;
   MissionState state = kRunProgram;

@@ -1,6 +1,7 @@
 #include "game/mission/MenuSceneMission.h"
 
 #include "engine/ui/IoWinManager.h"
+#include "game/flight/CSpaceflight.h"
 #include "game/flight/CStarCamera.h"
 #include "game/mission/CMcp.h"
 #include "game/mission/MissionPlaceholders.h"
@@ -27,7 +28,7 @@ IoWinResult MenuSceneMission::update() {
     loadSector(getSectorName(currentSector));
     sectorChangePending = 0;
   }
-  if (spaceflight->flightStopped()) {
+  if (CSpaceflight::isFlightStopped()) {
     IoWinManager::unlink(spaceflight);
     return IWR_DELETE_PASS;
   }

@@ -6,8 +6,8 @@
 // with CMcp::pushMission; it pushes itself, and its destruction takes its
 // node off the controller's mission stack. It cannot be saved.
 //
-// Until the flight screen is part of the program the flight is its
-// placeholder (CMission.h). Main thread only.
+// Until the sector loader joins, the flight is the demo flight (CMission.h).
+// Main thread only.
 #pragma once
 
 #include "game/mission/CMission.h"

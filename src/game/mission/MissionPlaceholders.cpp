@@ -48,8 +48,5 @@ void PlaceholderScreen::draw() {
   if (Font* font = LanguageManager::getFont(kFont, 255, 255, 255)) font->putStrAt(text, kTextX, kTextY);
 }
 
-SpaceflightPlaceholder::SpaceflightPlaceholder(const char* sectorName)
-    : PlaceholderScreen("spaceflight", "spaceflight", sectorName) {}
-
 BriefingPlaceholder::BriefingPlaceholder(const char* sectorName)
     : PlaceholderScreen("briefing", "briefing", sectorName) {}

@@ -1,13 +1,12 @@
-// Stand-ins for the flight screen (CSpaceflight) and the briefing
-// (BriefingSystem) until those screens are part of the program, so that a
-// mission passes through its spaceflight and briefing states. Each is a
-// window with the flag the mission polls (flight stopped, briefing done) that
-// the real screen has; it names what it stands for on screen and ends by
-// itself after kSeconds of frame time, or at once when Enter or Escape is
-// released (as a flight's script or the briefing's Escape would end it).
+// The stand-in for the briefing (BriefingSystem) until that screen is part
+// of the program, so that a mission passes through its briefing state. It
+// is a window with the flag the mission polls (briefing done) that the real
+// screen has; it names what it stands for on screen and ends by itself
+// after kSeconds of frame time, or at once when Enter or Escape is released
+// (as the briefing's Escape would end it).
 //
-// Like the screens they stand for, they pass every update on (the mission
-// below watches their flag) and keep every event. The mission owns them.
+// Like the screen it stands for, it passes every update on (the mission
+// below watches its flag) and keeps every event. The mission owns it.
 // Main thread only.
 #pragma once
 
@@ -43,13 +42,6 @@ class PlaceholderScreen : public IoWin {
   char* text = nullptr;
   float elapsed = 0.0f;
   uint8_t over = 0;
-};
-
-// The flight screen's stand-in: "spaceflight", with the flight-stopped flag.
-class SpaceflightPlaceholder : public PlaceholderScreen {
- public:
-  explicit SpaceflightPlaceholder(const char* sectorName);
-  bool flightStopped() const { return isOver(); }
 };
 
 // The briefing's stand-in: "briefing", with the done flag.

@@ -42,7 +42,15 @@ constexpr int64_t kFarFromEdge = int64_t{1} << 29;
 class CardFloatScope {
  public:
   CardFloatScope() {
+#if defined(__SSE2__)
+    // The card's arithmetic is all SSE: its control word alone says whether
+    // the rounding and the traps are the default ones, in one cheap read
+    // (this runs for every triangle and fan).
+    constexpr uint32_t kTrapMasks = 0x3Fu << 7, kRounding = 3u << 13;
+    if ((_mm_getcsr() & (kTrapMasks | kRounding)) != kTrapMasks) scope_.emplace();
+#else
     if (floatingPointTraps() != 0 || std::fegetround() != FE_TONEAREST) scope_.emplace();
+#endif
   }
 
  private:
@@ -56,10 +64,20 @@ int64_t floorDiv(int64_t numerator, int64_t denominator) {  // denominator > 0
 
 int64_t ceilDiv(int64_t numerator, int64_t denominator) { return -floorDiv(-numerator, denominator); }
 
+// To the nearest integer, ties to even, in the card's floating-point
+// environment (CardFloatScope); |value| well within int32.
+int32_t roundToInt(float value) {
+#if defined(__SSE2__)
+  return _mm_cvtss_si32(_mm_set_ss(value));  // one instruction, not a call into the maths library
+#else
+  return static_cast<int32_t>(std::nearbyint(value));
+#endif
+}
+
 bool snap(const CardVertex& vertex, int32_t& x, int32_t& y) {
   if (!(std::fabs(vertex.x) <= kGuardBand) || !(std::fabs(vertex.y) <= kGuardBand)) return false;
-  x = static_cast<int32_t>(std::nearbyint(vertex.x * static_cast<float>(kSubpixels)));
-  y = static_cast<int32_t>(std::nearbyint(vertex.y * static_cast<float>(kSubpixels)));
+  x = roundToInt(vertex.x * static_cast<float>(kSubpixels));
+  y = roundToInt(vertex.y * static_cast<float>(kSubpixels));
   return true;
 }
 
@@ -388,7 +406,7 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
   planes.originX = originX;
   planes.originY = originY;
   const double textureScale = static_cast<double>(textureSize_);  // s, t to 1/256 texels
-  auto values = [textureScale](const CardVertex& v, double (&out)[accel::kAttributeCount]) {
+  auto values = [textureScale](const CardVertex& v, double (&out)[accel::kPlaneSlots]) {
     out[accel::kOow] = v.oow;
     out[accel::kSow] = v.sow * textureScale;
     out[accel::kTow] = v.tow * textureScale;
@@ -396,8 +414,9 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
     out[accel::kGreen] = v.g;
     out[accel::kBlue] = v.b;
     out[accel::kAlpha] = v.a;
+    out[accel::kAttributeCount] = 0.0;  // the unused slot
   };
-  double v0[accel::kAttributeCount], v1[accel::kAttributeCount], v2[accel::kAttributeCount];
+  double v0[accel::kPlaneSlots], v1[accel::kPlaneSlots], v2[accel::kPlaneSlots];
   values(*p0.vertex, v0);
   values(*p1.vertex, v1);
   values(*p2.vertex, v2);
@@ -405,7 +424,25 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
   const double perPixel = kSubpixels / static_cast<double>(std::abs(area));
   const double fromX = originX + 0.5 - p0.x / static_cast<double>(kSubpixels);
   const double fromY = originY + 0.5 - p0.y / static_cast<double>(kSubpixels);
-  for (int32_t k = 0; k < accel::kAttributeCount; ++k) {
+#if defined(__SSE2__)
+  // Two attributes at a time: the same double operations in the same order
+  // as lane by lane below, so the same floats.
+  static_assert(accel::kPlaneSlots % 2 == 0);
+  const __m128d across1 = _mm_set1_pd(dx1), down1 = _mm_set1_pd(dy1);
+  const __m128d across2 = _mm_set1_pd(dx2), down2 = _mm_set1_pd(dy2);
+  const __m128d scale = _mm_set1_pd(perPixel), startX = _mm_set1_pd(fromX), startY = _mm_set1_pd(fromY);
+  for (int32_t k = 0; k < accel::kPlaneSlots; k += 2) {
+    const __m128d first = _mm_loadu_pd(v0 + k);
+    const __m128d d1 = _mm_sub_pd(_mm_loadu_pd(v1 + k), first), d2 = _mm_sub_pd(_mm_loadu_pd(v2 + k), first);
+    const __m128d dx = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d1, down2), _mm_mul_pd(d2, down1)), scale);
+    const __m128d dy = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d2, across1), _mm_mul_pd(d1, across2)), scale);
+    const __m128d start = _mm_add_pd(_mm_add_pd(first, _mm_mul_pd(dx, startX)), _mm_mul_pd(dy, startY));
+    _mm_storel_pi(reinterpret_cast<__m64*>(planes.start + k), _mm_cvtpd_ps(start));
+    _mm_storel_pi(reinterpret_cast<__m64*>(planes.dx + k), _mm_cvtpd_ps(dx));
+    _mm_storel_pi(reinterpret_cast<__m64*>(planes.dy + k), _mm_cvtpd_ps(dy));
+  }
+#else
+  for (int32_t k = 0; k < accel::kPlaneSlots; ++k) {
     const double d1 = v1[k] - v0[k], d2 = v2[k] - v0[k];
     const double dx = (d1 * dy2 - d2 * dy1) * perPixel;
     const double dy = (d2 * dx1 - d1 * dx2) * perPixel;
@@ -413,6 +450,7 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
     planes.dx[k] = static_cast<float>(dx);
     planes.dy[k] = static_cast<float>(dy);
   }
+#endif
   planes.fillDeltas();
 
   // The blocks, row by row; an edge that passes wholly outside a block
@@ -443,23 +481,23 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
         at[e] = values[e];
         values[e] += blockAcross[e];
       }
-      uint32_t mask = edges[0].inside(at[0]) & edges[1].inside(at[1]) & edges[2].inside(at[2]);
-      if (mask == 0) {
-        // A block with no pixel may still lie between the run's ends (a
-        // sliver passing between pixel centres): only one that an edge
-        // rejects whole ends the run.
-        const bool rejected = ((at[0] + edges[0].highest) | (at[1] + edges[1].highest) |
-                               (at[2] + edges[2].highest)) < 0;
-        if (rejected && inRun) break;
-        inRun = inRun || !rejected;
-        continue;
-      }
-      inRun = true;
-      mask &= rowWindow;
-      if (bx == originX) mask &= firstColumns;
-      if (bx == lastX) mask &= lastColumns;
-      if (mask == 0) continue;
-      queue[queued++] = {bx, by, mask};
+      // A block with no pixel may still lie between the run's ends (a
+      // sliver passing between pixel centres): only one that an edge
+      // rejects whole ends the run (and that one has no pixel).
+      const bool rejected =
+          ((at[0] + edges[0].highest) | (at[1] + edges[1].highest) | (at[2] + edges[2].highest)) < 0;
+      if (rejected && inRun) break;
+      inRun = inRun || !rejected;
+      const uint32_t columns = (bx == originX ? firstColumns : 0xFFFFu) & (bx == lastX ? lastColumns : 0xFFFFu);
+      const uint32_t mask =
+          edges[0].inside(at[0]) & edges[1].inside(at[1]) & edges[2].inside(at[2]) & rowWindow & columns;
+      // Written always, kept only with a pixel: whether a small triangle's
+      // block has one is a coin toss to the branch predictor.
+      queue[queued] = {bx, by, mask};
+      queued += mask != 0 ? 1 : 0;
+      // The loop reads the block's depths first: asked for now, they arrive
+      // while the walk goes on.
+      __builtin_prefetch(target.depth + accel::depthBlock(bx, by, target.blocksPerRow));
       if (queued == static_cast<int32_t>(kBlockBatch)) {
         draw(shadeState_, planes, target, queue, queued);
         queued = 0;

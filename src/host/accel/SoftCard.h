@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "host/Accelerator.h"
@@ -92,6 +93,19 @@ class SoftCard final : public Accelerator {
   bool wideLoops() const { return isa_ != accel::Isa::Portable; }
 
  private:
+  // Storage aligned to the cache line.
+  template <typename T>
+  struct CacheLineAllocator {
+    static constexpr std::align_val_t kAlignment{64};
+    using value_type = T;
+    CacheLineAllocator() = default;
+    template <typename U>
+    CacheLineAllocator(const CacheLineAllocator<U>&) {}
+    T* allocate(size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), kAlignment)); }
+    void deallocate(T* pointer, size_t) { ::operator delete(pointer, kAlignment); }
+    template <typename U>
+    bool operator==(const CacheLineAllocator<U>&) const { return true; }
+  };
   // A vertex with its position in 1/16 pixels.
   struct Snapped {
     int32_t x = 0;
@@ -125,7 +139,9 @@ class SoftCard final : public Accelerator {
   int32_t height_ = 0;
   std::vector<uint16_t> front_;
   std::vector<uint16_t> back_;
-  std::vector<float> depth_;  // 1/w, 0 the farthest, in blocks (accel::Target)
+  // Aligned to whole blocks: a block's 16 depths are one cache line, not
+  // two (what the heap's usual alignment gives).
+  std::vector<float, CacheLineAllocator<float>> depth_;  // 1/w, 0 the farthest, in blocks (accel::Target)
   int32_t blocksPerRow_ = 0;
   std::vector<uint8_t> textureMemory_;
   uint32_t textureBytes_ = 0;

@@ -12,6 +12,7 @@
 #include "game/mission/CProgram.h"
 #include "game/mission/CampaignFixture.h"
 #include "game/mission/MenuSceneMission.h"
+#include "game/flight/CSpaceflight.h"
 #include "game/flight/CStarCamera.h"
 #include "platform/win95/Wind.h"
 
@@ -63,32 +64,41 @@ TEST_F(CMissionTest, TheMissionProgramWalksItsStates) {
 
   // The flight ends: the screen comes off the stack, the world stays; the
   // program runs on to the rooms, one command an update.
-  pressAndRun(kEnterKey, 8);
+  CSpaceflight* flight = mission()->getSpaceflight();
+  endFlight(8);
   EXPECT_EQ(flag("Flights"), 1);
   EXPECT_EQ(mission()->getState(), CMission::kGameflow);
-  EXPECT_NE(mission()->getSpaceflight(), nullptr);
+  EXPECT_EQ(mission()->getSpaceflight(), flight);
   EXPECT_EQ(IoWinManager::stackTop(), mission()->getGameflow());
 
-  // Once more round, then MS_Exit ends the mission and the series ends.
+  // Once more round: the second flight shows the same screen (the world is
+  // built once), which has stopped, so it ends at once; then MS_Exit ends
+  // the mission and the series ends.
   pressAndRun(kEnterKey);
   pressAndRun(kEscapeKey);
-  pressAndRun(kEnterKey, 12);
+  frames(12);
   EXPECT_EQ(mission(), nullptr);
+  const std::string log = host::debugCapture();
+  const std::string built = "CMission::startSpaceflight - ";
+  EXPECT_NE(log.find(built), std::string::npos);
+  EXPECT_EQ(log.find(built), log.rfind(built));
   EXPECT_FALSE(CMcp::exists());
   EXPECT_EQ(statesSeen(), (std::vector<int>{0, 2, 3, 2, 1, 2, 0, 2, 3, 2, 1, 2}));
 }
 
-TEST_F(CMissionTest, TheStandInsEndByThemselves) {
+TEST_F(CMissionTest, TheBriefingStandInEndsByItselfTheFlightDoesNot) {
   writeDemoCampaign();
   new (MM_HERE) CMcp("demo", true);
   frames(3);
   pressAndRun(kEnterKey);
   ASSERT_EQ(mission()->getState(), CMission::kBriefing);
-  // Two seconds of frames end the briefing's and the flight's stand-ins.
+  // Two seconds of frames end the briefing's stand-in; the flight flies on
+  // until something ends it.
   frames(70);
   EXPECT_EQ(mission()->getState(), CMission::kSpaceflight);
   frames(70);
-  EXPECT_EQ(mission()->getState(), CMission::kGameflow);
+  EXPECT_EQ(mission()->getState(), CMission::kSpaceflight);
+  EXPECT_FALSE(CSpaceflight::isFlightStopped());
 }
 
 // Each mission command, with the hooks that stand for its modules.
@@ -165,8 +175,10 @@ TEST_F(CMissionTest, TheEndOfTheProgramEndsTheMissionAndTakesItsNodeOff) {
 TEST_F(CMissionTest, AMenuSceneFliesItsFirstSectorAndEndsWithTheFlight) {
   writeMission("scene.mis", "program Main\nsector s.sct\nfunction Main\n  SYS_Fatal 1\nend\n");
   writeLayout("1 none.mis\n");
+  writeFlightData();
   new (MM_HERE) CMcp(nullptr, true);
-  const int32_t names = CStarCamera::getCameraNameSwitch();
+  // The flight's star camera adds one to the camera-name switch.
+  const int32_t names = CStarCamera::getCameraNameSwitch() + 1;
   CMcp::pushMission("scene.mis", true);
   frames(1);
   CMission* scene = mission();
@@ -177,7 +189,7 @@ TEST_F(CMissionTest, AMenuSceneFliesItsFirstSectorAndEndsWithTheFlight) {
   EXPECT_FALSE(scene->canSave());
   ASSERT_NE(scene->getSpaceflight(), nullptr);
   EXPECT_EQ(IoWinManager::stackTop(), scene->getSpaceflight());
-  pressAndRun(kEnterKey);
+  endFlight();
   EXPECT_EQ(mission(), nullptr);
   EXPECT_EQ(CMcp::getMissionDepth(), 0);
   EXPECT_EQ(CStarCamera::getCameraNameSwitch(), names);

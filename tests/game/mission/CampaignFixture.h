@@ -4,6 +4,11 @@
 // mission and disc-layout files written with the data builder) and the
 // working directory (saved games, "options.ops"). Frames run as the game's
 // frame loop runs them, without drawing.
+//
+// A mission that flies needs writeFlightData (writeDemoCampaign calls it):
+// the demo's flight data in the archive "flight.tre" below the directory's
+// own files, and the flight modules the game installs at its start. The
+// flight then ends as a player's would end it (endFlight, requestEnd).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,22 +19,60 @@
 #include <vector>
 
 #include "databuild/CampaignWriter.h"
+#include "databuild/CapsWriter.h"
+#include "databuild/CmisWriter.h"
 #include "databuild/CommWriter.h"
 #include "databuild/DebrisWriter.h"
+#include "databuild/DemoAppearances.h"
+#include "databuild/DemoBullets.h"
+#include "databuild/DemoDogfight.h"
+#include "databuild/DemoEffects.h"
+#include "databuild/DemoExplosions.h"
+#include "databuild/DemoFlightData.h"
+#include "databuild/DemoGraphics.h"
+#include "databuild/DemoLanding.h"
+#include "databuild/DemoLaunch.h"
+#include "databuild/DemoMaterials.h"
+#include "databuild/DemoMissiles.h"
+#include "databuild/DemoShips.h"
+#include "databuild/DemoSky.h"
+#include "databuild/DemoText.h"
 #include "databuild/FieldWriter.h"
 #include "databuild/DemoCampaign.h"
 #include "databuild/FileBytes.h"
+#include "databuild/FormationWriter.h"
+#include "databuild/InputMapWriter.h"
 #include "databuild/LanguageWriter.h"
+#include "databuild/PilotWriter.h"
+#include "databuild/TreWriter.h"
 #include "engine/engine/Crc.h"
 #include "engine/engine/ExitChain.h"
 #include "engine/engine/FileName.h"
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Options.h"
 #include "engine/engine/PerThreadData.h"
+#include "engine/graphics/Appearance.h"
+#include "engine/graphics/ParticleSystem.h"
+#include "engine/graphics/QuadAppear.h"
 #include "engine/ui/IoWinEvent.h"
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
 #include "game/frontend/CPlaqueManager.h"
+#include "game/Game.h"
+#include "game/flight/AIPriorityList.h"
+#include "game/flight/Bullet.h"
+#include "game/flight/CCollisionManager.h"
+#include "game/flight/CSpaceflight.h"
+#include "game/flight/CapitalShip.h"
+#include "game/flight/ExplodingObject.h"
+#include "game/flight/FighterControl.h"
+#include "game/flight/FormationManager.h"
+#include "game/flight/HardpointList.h"
+#include "game/flight/Maneuver.h"
+#include "game/flight/Missile.h"
+#include "game/flight/Ship.h"
+#include "game/flight/ShipHooks.h"
+#include "game/flight/TrailObject.h"
 #include "game/frontend/Gameflow.h"
 #include "game/mission/CMcp.h"
 #include "game/mission/CMission.h"
@@ -41,6 +84,7 @@
 #include "host/Time.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/FileStreamer.h"
+#include "platform/win95/Sound.h"
 #include "platform/win95/TreeFile.h"
 #include "platform/win95/Wind.h"
 #include "support/TempDir.h"
@@ -90,7 +134,13 @@ class CampaignFixture : public testing::Test {
 
   // The exit chain takes the windows down as the game's shutdown does: each
   // hears the shutdown event, and the owners delete the screens they own.
+  // A flight's windows go first, while the modules its objects use are
+  // still there.
   void TearDown() override {
+    if (flightModules) {
+      IoWinManager::remove();
+      removeFlightModules();
+    }
     CPlaqueManager::remove();
     workingDirectory.reset();
     ExitChain::exit();
@@ -109,11 +159,95 @@ class CampaignFixture : public testing::Test {
   void writeLayout(const std::string& text) const {
     write("game/cdlayout.iff", databuild::discLayoutFile(databuild::parseDiscLayoutText(text, "cdlayout")));
   }
-  // The demo's series, mission and layout.
-  void writeDemoCampaign() const {
+  // The demo's series, mission and layout, and what its flight needs.
+  void writeDemoCampaign() {
     writeSeries("demo", databuild::kDemoSeriesText);
     writeMission("demo.mis", databuild::kDemoMissionText);
     writeLayout(databuild::kDemoLayoutText);
+    writeFlightData();
+  }
+
+  // The demo's flight data (uncompressed, so that it is quick to write)
+  // below the directory's own files, in place of the empty tables of SetUp,
+  // and the game's flight modules.
+  void writeFlightData() {
+    if (flightModules) return;
+    databuild::TreWriter archive(false);
+    databuild::addDemoText(archive);
+    databuild::addDemoGraphics(archive);
+    databuild::addDemoInputMap(archive);
+    databuild::addDemoPilots(archive);
+    databuild::addDemoComms(archive);
+    databuild::addDemoFormations(archive);
+    databuild::addDemoMaterials(archive);
+    databuild::addDemoAppearances(archive);
+    databuild::addDemoSky(archive);
+    databuild::addDemoFlightData(archive);
+    databuild::addDemoLaunch(archive);
+    databuild::addDemoLanding(archive);
+    databuild::addDemoShips(archive);
+    databuild::addDemoDogfight(archive);
+    databuild::addDemoBullets(archive);
+    databuild::addDemoMissiles(archive);
+    databuild::addDemoCapshipMissile(archive);
+    databuild::addDemoCarrier(archive);
+    databuild::addDemoEffects(archive);
+    databuild::addDemoExplosions(archive);
+    databuild::addDemoField(archive);
+    archive.write((directory / kFlightArchive).string());
+    for (const char* table : {"space/debris.iff", "space/fieldmgr.iff"}) std::filesystem::remove(directory / table);
+    for (const char* name : {"callsign", "category"})
+      std::filesystem::remove(directory / (std::string("language/") + name + "." +
+                                           databuild::languageCode(LanguageManager::getLanguage())));
+    std::filesystem::remove(directory / databuild::commTimesPath());
+    TreeFile::addArchive(directory.string().c_str(), kFlightArchive, -1);
+    installFlightModules();
+  }
+
+  // What the game installs at its start for the flight (Game::init and
+  // installGameModules).
+  void installFlightModules() {
+    // The flight's sounds go nowhere (no sound device), but their objects are made.
+    Sound::install();
+    Appearance::setCreateHook(Game::createAppearance);
+    HardpointList::installHooks();
+    TrailObject::installHooks();
+    CCollisionManager::installHooks();
+    FormationManager::installHooks();
+    Ship::loadTypeTable();
+    ShipHooks::installGame();
+    ManeuverFactory::install();
+    FighterControl::install();
+    AIPriorityList::install();
+    CQuadAppear::installPool();
+    Bullet::install();
+    Missile::install();
+    CapitalShip::install();
+    ExplodingObject::install();
+    Particle::installPool();
+    flightModules = true;
+  }
+  void removeFlightModules() {
+    FighterControl::remove();
+    ManeuverFactory::remove();
+    Ship::freeTypeTable();
+    AIPriorityList::remove();
+    Bullet::remove();
+    Missile::remove();
+    CapitalShip::remove();
+    ExplodingObject::uninstall();
+    Particle::removePool();
+    CQuadAppear::removePool();
+    ShipHooks::reset();
+    Sound::remove();
+    flightModules = false;
+  }
+
+  // The flight ends as the screens that end a flight end it (the landing,
+  // the escape menu): the flight is stopped and the mission goes on.
+  static void endFlight(int n = 3) {
+    CSpaceflight::stopFlight();
+    frames(n);
   }
 
   // One frame of the game's loop, without drawing; 1/32 s passes first.
@@ -154,6 +288,8 @@ class CampaignFixture : public testing::Test {
     return databuild::readFileBytes((directory / name).string());
   }
 
+  static constexpr const char* kFlightArchive = "flight.tre";
+  bool flightModules = false;
   testsupport::TempDir temp{"campaign"};
   std::filesystem::path directory = temp.path();
   std::optional<testsupport::WorkingDirectory> workingDirectory;

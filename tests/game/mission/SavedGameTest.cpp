@@ -318,6 +318,7 @@ TEST_F(SavedGameTest, AReplayGoesBackIntoTheFlight) {
               "s0\n  _Goto top\nend\n");
   writeMission("demo.mis", databuild::kDemoMissionText);
   writeLayout(databuild::kDemoLayoutText);
+  writeFlightData();
   new (MM_HERE) CMcp("loop", true);
   frames(3);
   pressAndRun(kEnterKey);
@@ -335,7 +336,7 @@ TEST_F(SavedGameTest, AReplayGoesBackIntoTheFlight) {
   EXPECT_EQ(IoWinManager::stackTop(), mission()->getSpaceflight());
   EXPECT_EQ(flag("Visits"), 1);
   EXPECT_EQ(flag("Flights"), 0);
-  pressAndRun(kEnterKey, 4);
+  endFlight(4);
   EXPECT_EQ(flag("Flights"), 1);
 }
 

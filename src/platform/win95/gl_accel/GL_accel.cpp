@@ -51,6 +51,23 @@ TranslucentNode* sortFarthestFirst(TranslucentNode* head) {
   return merged;
 }
 
+// The same sort over an array of the nodes and their keys, which walks no
+// pointers: the same halves (the first one the larger) and the same rule
+// at each merge, so the same order as sortFarthestFirst, even among keys
+// that do not compare (NaN). Sorts entries [first, end) of `from` into
+// `to`, both holding the same entries on the way in (each level merges
+// from one array into the other, so nothing is copied back).
+void sortEntriesFarthestFirst(GL_accel::SortEntry* from, GL_accel::SortEntry* to, int32_t first, int32_t end) {
+  if (end - first < 2) return;
+  const int32_t middle = first + (end - first + 1) / 2;
+  sortEntriesFarthestFirst(to, from, first, middle);
+  sortEntriesFarthestFirst(to, from, middle, end);
+  int32_t a = first, b = middle, out = first;
+  while (a < middle && b < end) to[out++] = from[b].key > from[a].key ? from[b++] : from[a++];
+  while (a < middle) to[out++] = from[a++];
+  while (b < end) to[out++] = from[b++];
+}
+
 // Card coordinates of the pixel at x, y: its centre.
 host::CardVertex pixelVertex(int32_t x, int32_t y) {
   host::CardVertex vertex;
@@ -463,7 +480,7 @@ void GL_accel::end3d() {
   }
   if (installed) card->setDepthWrites(false);
   depthPass = false;
-  translucentHead = sortFarthestFirst(translucentHead);
+  sortTranslucent();
   // Farthest first, each drawn now that no pass defers.
   while (translucentHead != nullptr) {
     TranslucentNode* node = translucentHead;
@@ -490,6 +507,25 @@ void GL_accel::drawFaces(const GLFace* faces, int32_t count) {
 void GL_accel::drawPolygons(const GLPolygon* polygons, int32_t count) {
   if (polygons == nullptr) return;
   for (int32_t i = 0; i < count; ++i) drawPolygon(&polygons[i]);
+}
+
+void GL_accel::sortTranslucent() {
+  const int32_t count = deferredEntries;
+  deferredEntries = 0;
+  if (count > kSortEntries) {
+    translucentHead = sortFarthestFirst(translucentHead);
+    return;
+  }
+  // Recorded oldest first; the list's order is newest first.
+  std::reverse(sortEntries, sortEntries + count);
+  std::copy(sortEntries, sortEntries + count, sortScratch);
+  sortEntriesFarthestFirst(sortScratch, sortEntries, 0, count);
+  TranslucentNode** link = &translucentHead;
+  for (int32_t i = 0; i < count; ++i) {
+    *link = sortEntries[i].node;
+    link = &sortEntries[i].node->next;
+  }
+  *link = nullptr;
 }
 
 bool GL_accel::defer(const GLPolygon* polygon) {
@@ -522,6 +558,8 @@ bool GL_accel::defer(const GLPolygon* polygon) {
   // than itself gives, without its cost per polygon).
   node->next = translucentHead;
   translucentHead = node;
+  if (deferredEntries < kSortEntries) sortEntries[deferredEntries] = {key, node};
+  ++deferredEntries;
   stage.statistics()[Camera::kStatTranslucentDeferred] += 1;
   return true;
 }

@@ -56,6 +56,14 @@ class GL_accel : public GL, public GlAllocated {
   // The vertices deferred polygons share in one pass; beyond them each
   // deferred polygon has its own.
   static constexpr int32_t kTranslucentVertices = 767;
+  // Deferred polygons up to this many are also recorded in an array as
+  // they come and sorted there (walking the list cost more than sorting),
+  // more are sorted as the list.
+  static constexpr int32_t kSortEntries = 4096;
+  struct SortEntry {
+    float key;
+    TranslucentNode* node;
+  };
   static constexpr const char* kInfoName = "3dfx Glide(2.43)";
   static constexpr float kGamma = 1.1f;
 
@@ -169,6 +177,8 @@ class GL_accel : public GL, public GlAllocated {
   // Takes a translucent polygon into the deferred list; false when it must
   // be drawn now (no node to be had).
   bool defer(const GLPolygon* polygon);
+  // Orders the deferred list farthest first (of equal keys the newer first).
+  void sortTranslucent();
   // A flat-coloured rectangle over [x0, x1] x [y0, y1] (washes).
   void wash(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r, int32_t g, int32_t b, int32_t translucency);
   void sprite(const GLSpriteControl& data);
@@ -210,6 +220,12 @@ class GL_accel : public GL, public GlAllocated {
   TranslucentNode* translucentHead = nullptr;
   GLVertex translucentVertices[kTranslucentVertices] = {};
   int32_t translucentFill = 0;
+  // The deferred list's nodes as they were deferred, oldest first (the
+  // first kSortEntries of deferredEntries); the list is emptied only by
+  // end3d, which starts the count again.
+  SortEntry sortEntries[kSortEntries];
+  SortEntry sortScratch[kSortEntries];
+  int32_t deferredEntries = 0;
   // A polygon's vertices as the card takes them (a member: filling a fresh
   // array of them for every polygon cost more than converting them).
   static constexpr int32_t kFanBatch = 64;  // longer fans go in pieces

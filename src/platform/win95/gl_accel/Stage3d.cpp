@@ -216,7 +216,7 @@ void Stage3d::lightBatch() {
   }
 }
 
-void Stage3d::colorOf(const Vector& normal, int32_t vertex, float rgb[3]) const {
+Stage3d::Rgb Stage3d::colorOf(const Vector& normal, int32_t vertex) const {
   float sum[3] = {0.0f, 0.0f, 0.0f};
   for (int32_t s = 0; s < slotCount; ++s) {
     const LightSlot& slot = slots[s];
@@ -229,23 +229,27 @@ void Stage3d::colorOf(const Vector& normal, int32_t vertex, float rgb[3]) const 
     }
     for (int32_t c = 0; c < 3; ++c) sum[c] += factor * slot.color[c];
   }
-  for (int32_t c = 0; c < 3; ++c) rgb[c] = clamp01(sum[c]);
+  return Rgb{clamp01(sum[0]), clamp01(sum[1]), clamp01(sum[2])};
 }
 
-void Stage3d::litColor(int32_t index, int32_t vertex, float rgb[3]) {
+Vector Stage3d::normalOf(int32_t index) const {
   const Batch& batch = batches[batchCount - 1];
-  Vector normal = Vector::zero;
-  if (batch.normals != nullptr && index >= 0 && (batch.word <= 0 || index < batch.word)) normal = batch.normals[index];
+  if (batch.normals != nullptr && index >= 0 && (batch.word <= 0 || index < batch.word)) return batch.normals[index];
+  return Vector::zero;
+}
+
+// Small enough to be inlined into buildFace: a kept colour costs no call.
+inline const Stage3d::Rgb& Stage3d::litColor(int32_t index, int32_t vertex) {
   if (vertexLights || index < 0 || index >= kMaxLitVertices) {
-    colorOf(normal, vertex, rgb);
-    return;
+    uncachedRgb = colorOf(normalOf(index), vertex);
+    return uncachedRgb;
   }
   LitNormal& lit = litNormals[index];
   if (lit.stamp != litStamp) {
-    colorOf(normal, vertex, lit.rgb);
+    lit.rgb = colorOf(normalOf(index), vertex);
     lit.stamp = litStamp;
   }
-  for (int32_t c = 0; c < 3; ++c) rgb[c] = lit.rgb[c];
+  return lit.rgb;
 }
 
 float Stage3d::planeValue(int32_t plane, const GLVertex& v) const {
@@ -314,17 +318,17 @@ const GLVertex* Stage3d::buildFace(const GLFace& face, bool clipAll, int32_t* co
   // Colour: full bright, a constant intensity, or lit once for the face or
   // per corner.
   bool perCorner = false;
-  float rgb[3] = {1.0f, 1.0f, 1.0f};
+  Rgb rgb{1.0f, 1.0f, 1.0f};
   if (face.flags & kGLFaceFullBright) {
   } else if (face.flags & kGLFaceConstantIntensity) {
     const float intensity = finite(face.intensity) ? clamp01(face.intensity) : 0.0f;
-    rgb[0] = rgb[1] = rgb[2] = intensity;
+    rgb = Rgb{intensity, intensity, intensity};
   } else {
     if (lightsDirty) lightBatch();
     if (face.flags & kGLFaceOneNormal) {
       // A per-vertex light has no vertex for the face's one normal: it takes
       // the first corner's entry.
-      litColor(face.normal, face.corners[0].vertex, rgb);
+      rgb = litColor(face.normal, face.corners[0].vertex);
     } else {
       perCorner = true;
     }
@@ -343,10 +347,10 @@ const GLVertex* Stage3d::buildFace(const GLFace& face, bool clipAll, int32_t* co
     v.oow = 0.0f;
     v.u = corner.u;
     v.v = corner.v;
-    if (perCorner) litColor(corner.normal, corner.vertex, rgb);
-    v.r = rgb[0];
-    v.g = rgb[1];
-    v.b = rgb[2];
+    if (perCorner) rgb = litColor(corner.normal, corner.vertex);
+    v.r = rgb.r;
+    v.g = rgb.g;
+    v.b = rgb.b;
     v.unused = 0.0f;
     anyOut |= outcodes[entry];
     allOut &= outcodes[entry];
@@ -374,8 +378,8 @@ const GLVertex* Stage3d::buildFace(const GLFace& face, bool clipAll, int32_t* co
   }
   double area = 0.0;
   for (int32_t i = 0; i < n; ++i) project(polygon[i]);
-  for (int32_t i = 0; i < n; ++i) {
-    const GLVertex& a = polygon[(i + n - 1) % n];
+  for (int32_t i = 0, previous = n - 1; i < n; previous = i++) {
+    const GLVertex& a = polygon[previous];
     const GLVertex& b = polygon[i];
     area += double(a.x) * b.y - double(b.x) * a.y;
   }

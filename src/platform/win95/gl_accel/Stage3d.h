@@ -98,10 +98,14 @@ class Stage3d {
     Vector direction[kMaxLitVertices];
     float attenuation[kMaxLitVertices];
   };
+  // A lit colour, 0..1 a channel.
+  struct Rgb {
+    float r, g, b;
+  };
   // A normal's lit colour, kept while the lights stay prepared: neighbouring
   // faces share their corners' normals.
   struct LitNormal {
-    float rgb[3];
+    Rgb rgb;
     uint32_t stamp;  // litStamp when rgb was worked out
   };
 
@@ -109,11 +113,13 @@ class Stage3d {
   void lightBatch();
   bool prepareLight(LightSlot& slot, const Light& light, const Batch& batch);
   // The lit colour of a normal at vertex k of the top batch.
-  void colorOf(const Vector& normal, int32_t vertex, float rgb[3]) const;
+  Rgb colorOf(const Vector& normal, int32_t vertex) const;
   // colorOf for normal `index` of the top batch, worked out once per normal
   // while the lights stay prepared and none depends on the vertex (so a
   // batch's normals must not change while it is open).
-  void litColor(int32_t index, int32_t vertex, float rgb[3]);
+  const Rgb& litColor(int32_t index, int32_t vertex);
+  // Normal `index` of the top batch (zero when the batch has none there).
+  Vector normalOf(int32_t index) const;
   // Clips the polygon in clip buffer `from` against plane k into the other
   // buffer; the new count, or -1 when the face is dropped.
   int32_t clipPlane(int32_t plane, int32_t from, int32_t count);
@@ -150,6 +156,7 @@ class Stage3d {
   bool vertexLights = false;  // some slot is per vertex
   uint32_t litStamp = 0;       // advances with every preparation of the lights
   LitNormal litNormals[kMaxLitVertices] = {};
+  Rgb uncachedRgb = {};  // litColor's answer when it keeps none
 
   GLVertex clip[2][kMaxCorners];
 };

@@ -283,6 +283,28 @@ TEST_F(GL_accel3dTest, TranslucentPolygonsOfADepthPassAreDrawnLastFarthestFirst)
   EXPECT_NEAR(redOf(other), 8, 1);
 }
 
+TEST_F(GL_accel3dTest, ManyDeferredPolygonsAreDrawnFarthestFirstTheNewerFirstAmongEqualKeys) {
+  Owner& red = colour(255, 0, 0);
+  Owner& green = colour(0, 255, 0);
+  Owner& blue = colour(0, 0, 255);
+  // Few enough to be sorted as an array, and more than that (sorted as the
+  // list): the same order. Nearly opaque, so the last drawn shows.
+  for (int32_t count : {3, GL_accel::kSortEntries + 10}) {
+    frame([&] {
+      GL::Pass3d pass(gl(), true, 0, 0, 639, 479);
+      // The nearest two have equal keys: the older is drawn last.
+      square(red, 10, 10, 8, 10, kGLTranslucent, 1);
+      for (int32_t i = 0; i < count; ++i) square(blue, 10, 10, 8, 20.0f + float(i % 7), kGLTranslucent, 1);
+      square(green, 10, 10, 8, 10, kGLTranslucent, 1);
+      EXPECT_EQ(accel().deferredCount(), count + 2);
+    });
+    const uint16_t pixel = at(12, 12);
+    EXPECT_GE(redOf(pixel), 30) << count;
+    EXPECT_LE(greenOf(pixel), 2) << count;
+    EXPECT_LE(blueOf(pixel), 1) << count;
+  }
+}
+
 TEST_F(GL_accel3dTest, ALargeDeferredPolygonHasVerticesOfItsOwn) {
   Owner& red = colour(255, 0, 0, 100);
   std::vector<GLVertex> ring(800);

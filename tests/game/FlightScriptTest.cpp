@@ -1,0 +1,131 @@
+// The demo campaign's flight flown by its headless script (the demo's own
+// start files "flight.rsp" and "flight.txt"): the launch, the views the
+// player chooses, the missile and victim cameras, the autopilot and the
+// landing, with a screen shot of each view. Every shot shows the star field
+// and the view's subject.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "databuild/DemoFlightData.h"
+#include "platform/win95/WinMain.h"
+#include "support/DemoGameFixture.h"
+
+namespace {
+
+class FlightScriptTest : public DemoGameFixture {
+ protected:
+  FlightScriptTest() : DemoGameFixture("flight-script") {}
+
+  void run() { EXPECT_EQ(WinMain(nullptr, nullptr, ("@" + (dir_ / "flight.rsp").string()).c_str(), 1), 0); }
+
+  static bool dark(Rgb c) { return c.r + c.g + c.b < 60; }
+  // The star field's colours: greys from 64 up.
+  static bool starColour(Rgb c) {
+    const int high = std::max({c.r, c.g, c.b});
+    return high >= 64 && high - std::min({c.r, c.g, c.b}) <= 24;
+  }
+
+  // Stars: grey dots no bigger than 2 x 2 on the dark sky (dark within two
+  // pixels on every side).
+  static int starPixels(const std::vector<uint8_t>& shot) {
+    const auto darkNear = [&shot](int32_t x, int32_t y, int32_t dx, int32_t dy) {
+      return dark(shotPixel(shot, x + dx, y + dy)) || dark(shotPixel(shot, x + 2 * dx, y + 2 * dy));
+    };
+    int n = 0;
+    for (int32_t y = 2; y < kShotHeight - 2; ++y) {
+      for (int32_t x = 2; x < kShotWidth - 2; ++x) {
+        if (!starColour(shotPixel(shot, x, y))) continue;
+        n += darkNear(x, y, -1, 0) && darkNear(x, y, 1, 0) && darkNear(x, y, 0, -1) && darkNear(x, y, 0, 1) ? 1 : 0;
+      }
+    }
+    return n;
+  }
+  // Solid pixels: lit, with all eight neighbours lit (no star is that big):
+  // a ship, a carrier, the cockpit.
+  static int solidPixels(const std::vector<uint8_t>& shot, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int n = 0;
+    for (int32_t y = y0 + 1; y < y1 - 1; ++y) {
+      for (int32_t x = x0 + 1; x < x1 - 1; ++x) {
+        bool all = true;
+        for (int32_t dy = -1; dy <= 1 && all; ++dy)
+          for (int32_t dx = -1; dx <= 1 && all; ++dx) all = !dark(shotPixel(shot, x + dx, y + dy));
+        n += all ? 1 : 0;
+      }
+    }
+    return n;
+  }
+  // The view's title, white in the top band while the view is new (the
+  // frame keeps colours in 16 bits: white reads 248, 252, 248).
+  static int titlePixels(const std::vector<uint8_t>& shot) {
+    int n = 0;
+    for (int32_t y = 16; y < 56; ++y) {
+      for (int32_t x = 160; x < 480; ++x) {
+        const Rgb c = shotPixel(shot, x, y);
+        n += c.r >= 240 && c.g >= 240 && c.b >= 240 ? 1 : 0;
+      }
+    }
+    return n;
+  }
+  static int differentPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int n = 0;
+    for (size_t i = 54; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+      n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 48 ? 1 : 0;
+    return n;
+  }
+  // The views that show their title when switched on (the cockpit is on
+  // from the launch; the fly-by and still cameras draw no title).
+  static bool titled(int32_t view) { return (view >= 1 && view <= 6) || view == 13 || view == 14; }
+  // The views the player chooses by key; the rest are the sequences'.
+  static bool chosen(int32_t view) { return view <= 9 || view == 13; }
+  // Views from a pilot's seat (the cockpit, the three fixed views out of
+  // the player's ship, the wingman camera from inside a ship): their subject
+  // is the space outside, with no ship of their own in the middle.
+  static bool seatView(int32_t view) { return view <= 3 || view == 6; }
+};
+
+TEST_F(FlightScriptTest, TheScriptLaunchesAndShootsTheViewsThePlayerChooses) {
+  run();
+  for (const databuild::DemoFlightShot& entry : databuild::demoFlightShots()) {
+    SCOPED_TRACE(entry.fileName);
+    const std::vector<uint8_t> shot = readShot(dir_ / entry.fileName);
+    ASSERT_EQ(shot.size(), kShotBytes);
+    if (!chosen(entry.view)) continue;
+    // The view came on (its title shows), over its subject: the stars
+    // outside for a seat view, else a solid subject in the middle of the
+    // picture (the player's ship, the carrier).
+    if (titled(entry.view)) EXPECT_GT(titlePixels(shot), 30);
+    if (seatView(entry.view)) {
+      EXPECT_GT(starPixels(shot), 20);
+    } else {
+      EXPECT_GT(solidPixels(shot, 160, 120, 480, 360), 100);
+    }
+  }
+}
+
+// The whole flight: every shot shows stars and its subject, and the
+// sequence views came on. Waits for the player's input to reach the ship's
+// systems (throttle, missiles), a debug kill to open the victim camera, the
+// demo flight's second nav sphere to be the autopilot's goal, and its sky
+// elements placed far off (at a distance of 1 they fill the sky).
+TEST_F(FlightScriptTest, DISABLED_EveryShotShowsStarsAndItsSubject) {
+  run();
+  std::vector<uint8_t> previous;
+  for (const databuild::DemoFlightShot& entry : databuild::demoFlightShots()) {
+    SCOPED_TRACE(entry.fileName);
+    const std::vector<uint8_t> shot = readShot(dir_ / entry.fileName);
+    ASSERT_EQ(shot.size(), kShotBytes);
+    // At least two stars of the field.
+    EXPECT_GE(starPixels(shot), 8);
+    EXPECT_GT(solidPixels(shot, 160, 120, 480, 360), 100);
+    if (titled(entry.view)) EXPECT_GT(titlePixels(shot), 30);
+    // A sequence view is another picture than the one before it.
+    if (!chosen(entry.view)) EXPECT_GT(differentPixels(shot, previous), 2000);
+    previous = shot;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include "databuild/DemoBriefing.h"
+
+#include <cmath>
+
+#include "databuild/BitmapWriter.h"
+#include "databuild/MenuDescription.h"
+#include "databuild/SampleWriter.h"
+
+namespace databuild {
+
+namespace {
+
+constexpr int32_t kArrowSide = 48;
+constexpr uint32_t kVoiceRate = 22050;
+constexpr double kPi = 3.14159265358979323846;
+
+// Series 1, number 1 of the speech files: (1 + 400) * 10000 + 1.
+constexpr int32_t kVoiceSample = (kDemoBriefingSeries + 400) * 10000 + kDemoBriefingVoice;
+
+BitmapSource arrowBitmap() {
+  BitmapSource bitmap;
+  bitmap.palette.colors = {{0, 0, 0}, {255, 220, 96}, {255, 160, 64}};
+  for (int32_t step = 0; step < kDemoBriefingArrowFrames; ++step) {
+    BitmapFrameSource frame;
+    frame.width = frame.height = kArrowSide;
+    frame.zeroTransparent = true;
+    frame.pixels.assign(size_t(kArrowSide * kArrowSide), 0);
+    const double outer = 22.0 - step * 3.0;
+    for (int32_t y = 0; y < kArrowSide; ++y) {
+      for (int32_t x = 0; x < kArrowSide; ++x) {
+        const double r = std::hypot(x + 0.5 - kArrowSide / 2.0, y + 0.5 - kArrowSide / 2.0);
+        if (r <= outer && r >= outer - 3.0) frame.pixels[size_t(y * kArrowSide + x)] = uint16_t(1 + step % 2);
+      }
+    }
+    bitmap.frames.push_back(frame);
+  }
+  return bitmap;
+}
+
+// Two seconds of a soft two-note tone standing in for the spoken line.
+SampleSpec voiceTone() {
+  std::vector<int16_t> samples(size_t(kVoiceRate * 2));
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const double t = double(i) / kVoiceRate;
+    const double pitch = t < 1.0 ? 330.0 : 392.0;
+    const double envelope = std::sin(kPi * std::fmod(t, 1.0));
+    samples[i] = int16_t(6000.0 * envelope * std::sin(2.0 * kPi * pitch * t));
+  }
+  return pcmSample(samples, 1, kVoiceRate);
+}
+
+}  // namespace
+
+BrefSource demoBriefing() {
+  BrefSource source;
+  source.bitmaps = {{0, kDemoBriefingBitmap}};
+  source.shapes = {{9, "fighter", 1.0f}, {10, "cube", 4.0f}};
+  return source;
+}
+
+std::string demoBriefingMenuDescription() {
+  return R"(# The briefing screen's buttons: 1 replays, 9999 ends.
+ELEM briefing {
+  shared {
+    FONT label { FONT 255 255 255 "eurose20" }
+  }
+  children {
+    BUTT replay {
+      ptwh 16 420 120 28
+      BTEV 0 2 1
+      children {
+        RECT { rect 0 0 119 27 COLR 120 140 200 }
+        TEXT { rect 4 4 115 23 FNTS label TEXT "Replay" JSTY 3 }
+      }
+    }
+    BUTT done {
+      ptwh 504 420 120 28
+      BTEV 0 2 9999
+      children {
+        RECT { rect 0 0 119 27 COLR 120 140 200 }
+        TEXT { rect 4 4 115 23 FNTS label TEXT "Done" JSTY 3 }
+      }
+    }
+  }
+}
+)";
+}
+
+void addDemoBriefing(TreWriter& archive) {
+  archive.add(briefingPath(kBriefingFileName), briefingFile(demoBriefing()));
+  archive.add(briefingPath(kDemoBriefingBitmap), bitmapFile(arrowBitmap()));
+  archive.add("menu\\briefing.iff", buildMenuFromDescription(demoBriefingMenuDescription(), "briefing", {}));
+  archive.add(samplePath(kVoiceSample, "audio\\speech"), writeSample(voiceTone()));
+}
+
+}  // namespace databuild
