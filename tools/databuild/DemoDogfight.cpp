@@ -1,10 +1,18 @@
 #include "databuild/DemoDogfight.h"
 
 #include "databuild/AppearanceWriter.h"
+#include "databuild/CommWriter.h"
+#include "databuild/DemoAppearances.h"
 #include "databuild/DemoBullets.h"
+#include "databuild/DemoEffects.h"
+#include "databuild/DemoExplosions.h"
+#include "databuild/DemoMaterials.h"
 #include "databuild/DemoMissiles.h"
+#include "databuild/DemoText.h"
+#include "databuild/FormationWriter.h"
 #include "databuild/IffWriter.h"
 #include "databuild/MaterialWriter.h"
+#include "databuild/PilotWriter.h"
 #include "databuild/ScriptAssembler.h"
 
 namespace databuild {
@@ -119,6 +127,21 @@ std::vector<DemoShipFile> demoDogfightFiles() {
 
 void addDemoDogfight(TreWriter& archive) {
   for (const DemoShipFile& file : demoDogfightFiles()) archive.add(file.path, file.bytes);
+}
+
+void addDemoDogfightWorld(TreWriter& archive) {
+  addDemoText(archive);
+  addDemoMaterials(archive);
+  addDemoAppearances(archive);
+  addDemoEffects(archive);
+  addDemoBullets(archive);
+  addDemoMissiles(archive);
+  addDemoExplosions(archive);
+  addDemoPilots(archive);
+  addDemoComms(archive);
+  addDemoFormations(archive);
+  for (const DemoShipFile& file : demoShipFiles()) archive.add(file.path, file.bytes);
+  addDemoDogfight(archive);
 }
 
 std::vector<DemoTextFile> demoDogfightTextFiles() {

@@ -73,6 +73,11 @@ ShipSource dogfightBanditShip();
 // The three ship files, the "brennick" hull and the script file.
 std::vector<DemoShipFile> demoDogfightFiles();
 void addDemoDogfight(TreWriter& archive);
+// Everything a dogfight of the demo ships reads: texts, materials,
+// appearances, effects, bullets, missiles, explosions, pilots, comms,
+// formations, the demo ships and the files above (tests and benchmarks
+// that fly one).
+void addDemoDogfightWorld(TreWriter& archive);
 std::vector<DemoTextFile> demoDogfightTextFiles();
 
 }  // namespace databuild

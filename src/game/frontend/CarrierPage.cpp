@@ -203,28 +203,13 @@ CapitalShip* CarrierPage::getCarrier() const {
   return object != nullptr ? static_cast<CapitalShip*>(object->asType(OBJECT_CAPITAL_SHIP)) : nullptr;
 }
 
-int32_t CarrierPage::strikersLeft() const {
-  ObjectList* ships = SpaceflightWorld::getList(SpaceflightWorld::kShips);
-  int32_t count = 0;
-  for (int32_t i = 0; i < ships->getCount(); ++i) {
-    Object* object = ships->get(i);
-    if (object->getObjectType() == OBJECT_SHIP && SpaceObject::from(object)->getSide() == kStrikerSide) count += 1;
-  }
-  return count;
-}
+int32_t CarrierPage::strikersLeft() const { return FlightPageStage::shipsOnSide(kStrikerSide); }
 
 void CarrierPage::placeCamera() {
   Vector centre;
   if (const CapitalShip* carrier = getCarrier()) carrier->getWorld().getPosition(centre);
-  const Vector eye = centre + Vector(kEye[0], kEye[1], kEye[2]);
-  Vector look = centre + Vector(kLookAt[0], kLookAt[1], kLookAt[2]) - eye;
-  look = look * (1.0f / std::sqrt(look.x * look.x + look.y * look.y + look.z * look.z));
-  const Vector up(0.0f, 1.0f, 0.0f);
-  Xform& local = camera->localTransform();
-  local.m[3] = eye.x;
-  local.m[7] = eye.y;
-  local.m[11] = eye.z;
-  camera->lookAt(nullptr, &up, &look);
+  FlightPageStage::aimCamera(camera, centre + Vector(kEye[0], kEye[1], kEye[2]),
+                             centre + Vector(kLookAt[0], kLookAt[1], kLookAt[2]), Vector(0.0f, 1.0f, 0.0f));
 }
 
 IoWinResult CarrierPage::processEvent(IoWinEvent* event) {

@@ -152,7 +152,6 @@ Ship* DogfightPage::launch(const char* fileName, const char* name, int32_t pilot
   return ship;
 }
 
-void DogfightPage::formWing(Ship* const* ships, int32_t count) { ShipLaunch::formWing(ships, count); }
 
 void DogfightPage::startFight() {
   if (fights > 0) stage->renewWorld(camera);
@@ -182,10 +181,10 @@ void DogfightPage::startFight() {
   emptyCarrierControl->attachSkerritProgram(crcString(kScriptFunction));
   launch(kEmptyCarrier, "carrier2", kCarrierPilot, kHostileSide, -60.0f, kHostileDistance - 250.0f, kHalfTurn,
          emptyCarrierControl);
-  formWing(escorts, 2);
-  formWing(brennicks, 3);
-  formWing(firstBandits, 2);
-  formWing(secondBandits, 3);
+  ShipLaunch::formWing(escorts, 2);
+  ShipLaunch::formWing(brennicks, 3);
+  ShipLaunch::formWing(firstBandits, 2);
+  ShipLaunch::formWing(secondBandits, 3);
   playerSlotShipId = escorts[0] != nullptr ? escorts[0]->getId() : 0;
   playerSlotId = playerSlotShipId;
   fights += 1;
@@ -195,15 +194,7 @@ void DogfightPage::startFight() {
 
 Ship* DogfightPage::getPlayerSlot() const { return static_cast<Ship*>(findShip(playerSlotId)); }
 
-int32_t DogfightPage::shipsLeft(int32_t side) const {
-  ObjectList* ships = SpaceflightWorld::getList(SpaceflightWorld::kShips);
-  int32_t count = 0;
-  for (int32_t i = 0; i < ships->getCount(); ++i) {
-    Object* object = ships->get(i);
-    if (object->getObjectType() == OBJECT_SHIP && SpaceObject::from(object)->getSide() == side) count += 1;
-  }
-  return count;
-}
+int32_t DogfightPage::shipsLeft(int32_t side) const { return FlightPageStage::shipsOnSide(side); }
 
 void DogfightPage::followCamera() {
   Object* ship = getPlayerSlot();
@@ -217,16 +208,7 @@ void DogfightPage::followCamera() {
   const Vector up(w.m[1], w.m[5], w.m[9]);
   const Vector at = positionOf(ship);
   const Vector eye = at - forward * kCameraBack + up * kCameraUp;
-  const Vector target = at + forward * kLookAhead;
-  Vector look = target - eye;
-  const float length = std::sqrt(look.x * look.x + look.y * look.y + look.z * look.z);
-  if (!(length > 0.0f)) return;
-  look = look * (1.0f / length);
-  Xform& local = camera->localTransform();
-  local.m[3] = eye.x;
-  local.m[7] = eye.y;
-  local.m[11] = eye.z;
-  camera->lookAt(nullptr, &up, &look);
+  FlightPageStage::aimCamera(camera, eye, at + forward * kLookAhead, up);
 }
 
 IoWinResult DogfightPage::processEvent(IoWinEvent* event) {

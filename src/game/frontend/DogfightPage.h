@@ -69,8 +69,6 @@ class DogfightPage : public IoWin {
   // (null: a new FighterControl).
   Ship* launch(const char* fileName, const char* name, int32_t pilot, int32_t side, float x, float z, float heading,
                FighterControl* control = nullptr);
-  // One wing of the ships given, the first its leader.
-  static void formWing(Ship* const* ships, int32_t count);
   void followCamera();
 
   // The pilots' script (FT_GAME "dogfight": FORM DGFT { FUNC }), which

@@ -1,5 +1,6 @@
 #include "game/frontend/FlightPageStage.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,10 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Light.h"
 #include "engine/graphics/ObjectList.h"
+#include "engine/graphics/Vector.h"
+#include "engine/graphics/Xform.h"
+#include "game/flight/FlightObjectType.h"
+#include "game/flight/SpaceObject.h"
 #include "game/flight/CFieldManager.h"
 #include "game/flight/Debris.h"
 #include "game/flight/SpaceflightWorld.h"
@@ -178,4 +183,26 @@ bool FlightPageStage::renewField(Camera* camera) {
   CFieldManager::install();
   camera->addObjectList(CFieldManager::getVisibleList());
   return true;
+}
+
+void FlightPageStage::aimCamera(Camera* camera, const Vector& eye, const Vector& target, const Vector& up) {
+  Vector look = target - eye;
+  const float length = std::sqrt(look.x * look.x + look.y * look.y + look.z * look.z);
+  if (!(length > 0.0f)) return;
+  look = look * (1.0f / length);
+  Xform& local = camera->localTransform();
+  local.m[3] = eye.x;
+  local.m[7] = eye.y;
+  local.m[11] = eye.z;
+  camera->lookAt(nullptr, &up, &look);
+}
+
+int32_t FlightPageStage::shipsOnSide(int32_t side) {
+  ObjectList* ships = SpaceflightWorld::getList(SpaceflightWorld::kShips);
+  int32_t count = 0;
+  for (int32_t i = 0; ships != nullptr && i < ships->getCount(); ++i) {
+    Object* object = ships->get(i);
+    if (object->getObjectType() == OBJECT_SHIP && SpaceObject::from(object)->getSide() == side) count += 1;
+  }
+  return count;
 }

@@ -18,6 +18,7 @@ class Camera;
 class Light;
 class ObjectList;
 class ScriptResolver;
+class Vector;
 
 class FlightPageStage {
  public:
@@ -44,6 +45,12 @@ class FlightPageStage {
   void loadScript(const char* fileName, uint32_t form, std::initializer_list<const char*> functions);
   // The start of a loaded function, null before loadScript.
   uint32_t* functionStart(const char* name) const;
+
+  // The page camera at eye, looking at target with the given up; nothing
+  // when the two points coincide.
+  static void aimCamera(Camera* camera, const Vector& eye, const Vector& target, const Vector& up);
+  // The ships (kind 29) of world list 0 on the side.
+  static int32_t shipsOnSide(int32_t side);
 
  private:
   class Resolver;

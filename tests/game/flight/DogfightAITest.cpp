@@ -77,18 +77,7 @@ class DogfightAITest : public BulletFixture {
   void SetUp() override {
     BulletFixture::SetUp();
     databuild::TreWriter archive(false);
-    databuild::addDemoText(archive);
-    databuild::addDemoMaterials(archive);
-    databuild::addDemoAppearances(archive);
-    databuild::addDemoEffects(archive);
-    databuild::addDemoBullets(archive);
-    databuild::addDemoMissiles(archive);
-    databuild::addDemoExplosions(archive);
-    databuild::addDemoPilots(archive);
-    databuild::addDemoComms(archive);
-    databuild::addDemoFormations(archive);
-    for (const databuild::DemoShipFile& file : databuild::demoShipFiles()) archive.add(file.path, file.bytes);
-    databuild::addDemoDogfight(archive);
+    databuild::addDemoDogfightWorld(archive);
     archive.write((temp.path() / "demo.tre").string());
     TreeFile::addArchive(temp.string().c_str(), "demo.tre", 1);
     LanguageManager::install();
