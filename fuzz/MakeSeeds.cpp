@@ -16,6 +16,8 @@
 #include "databuild/CmisWriter.h"
 #include "databuild/DemoCampaign.h"
 #include "databuild/DemoMenus.h"
+#include "databuild/DemoRooms.h"
+#include "databuild/DemoSector.h"
 #include "databuild/FileBytes.h"
 #include "databuild/FlightStateWriter.h"
 #include "databuild/FormationWriter.h"
@@ -31,10 +33,15 @@
 #include "databuild/CommWriter.h"
 #include "databuild/PilotWriter.h"
 #include "databuild/SavedGameWriter.h"
+#include "databuild/SectorWriter.h"
 #include "databuild/SampleWriter.h"
 #include "databuild/ShapeSeeds.h"
 #include "databuild/ShipSeeds.h"
 #include "databuild/TreWriter.h"
+#include "databuild/CockpitWriter.h"
+#include "databuild/DemoCockpit.h"
+#include "databuild/DemoMaterials.h"
+#include "databuild/DemoText.h"
 
 namespace {
 
@@ -124,6 +131,38 @@ void writeCampaignSeeds(const std::filesystem::path& root) {
                             databuild::missionFile(databuild::parseMissionText(databuild::kDemoMissionText, "m"), "m"));
 }
 
+// Room files: the demo's two rooms; beside them ("room-files") the
+// pictures their names lead to.
+// Cockpit files: the demo cockpit and a bare one; the files they name
+// (struts, gauge bitmaps, tones, language sections, fonts) in one archive.
+void writeCockpitSeeds(const std::filesystem::path& root) {
+  std::filesystem::create_directories(root / "cockpit");
+  std::filesystem::create_directories(root / "cockpit-files");
+  databuild::CockpitSource demo;
+  demo.structure = databuild::kDemoStrutsName;
+  demo.gauges = databuild::demoCockpitGauges();
+  databuild::writeFileBytes((root / "cockpit" / "demo.iff").string(), databuild::cockpitFile(demo));
+  databuild::CockpitSource bare;
+  bare.gauges = databuild::commonGauge("GENG", {10, 10, 100, 50}, "CHUNK SCAL { i32 1 100 1 50 1 1 }\n");
+  databuild::writeFileBytes((root / "cockpit" / "bare.iff").string(), databuild::cockpitFile(bare));
+  databuild::TreWriter files(false);
+  databuild::addDemoText(files);
+  databuild::addDemoMaterials(files);
+  databuild::addDemoCockpit(files);
+  files.write((root / "cockpit-files" / "cockpit.tre").string());
+}
+
+void writeRoomSeeds(const std::filesystem::path& root) {
+  for (const databuild::DemoRoomFile& file : databuild::demoRoomFiles()) {
+    std::string path = file.path;
+    for (char& c : path) c = c == '\\' ? '/' : c;
+    const bool room = path.rfind("mission/", 0) == 0;
+    const std::filesystem::path target = room ? root / "room" / path.substr(8) : root / "room-files" / path;
+    std::filesystem::create_directories(target.parent_path());
+    databuild::writeFileBytes(target.string(), file.bytes);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +205,8 @@ int main(int argc, char** argv) {
   writeSampleSeeds(root / "sample");
   writeMenuSeeds(root / "menu");
   writeCampaignSeeds(root);
+  writeRoomSeeds(root);
+  writeCockpitSeeds(root);
   databuild::writeShapeSeeds(root);
   databuild::writeFlightStateSeeds(root);
   databuild::writeMediaSeeds(root);
@@ -178,6 +219,29 @@ int main(int argc, char** argv) {
   databuild::writeShipSeeds(root);
   databuild::writeCmisSeeds(root);
   databuild::writeBriefingSeeds(root);
+  // The briefing's actors: sector files with objects of each briefed kind.
+  std::filesystem::create_directories(root / "briefing-actors");
+  databuild::writeFileBytes((root / "briefing-actors" / "actors.sct").string(),
+                            databuild::sectorFile(databuild::parseSectorText(
+                                "object fighter Alpha 100 0 50 20\n  BriefingData i32 0 f32 1 0.5 0\n"
+                                "  Orientation i32 90 0 0\nend\nobject buoy Beta 0 0 0 9\nend\n"
+                                "object mark Gamma 0 0 10 31\n  BriefingData i32 0 f32 0 1 0\nend\n",
+                                "actors")));
+  // The sector loader's objects: the demo sector, and one object of each
+  // kind the loader makes.
+  std::filesystem::create_directories(root / "sector_objects");
+  databuild::writeFileBytes((root / "sector_objects" / "patrol.sct").string(), databuild::demoSectorFile());
+  databuild::writeFileBytes((root / "sector_objects" / "kinds.sct").string(),
+                            databuild::sectorFile(databuild::parseSectorText(
+                                "properties\n  0xa971779d i32 5\nend\n"
+                                "object x light 0 0 0 3\n  0x440950ed i32 2\nend\n"
+                                "object x point 0 0 0 5\n  0xba4bef19 i32 1 2\nend\n"
+                                "object x buoy 0 0 0 9\n  0x214e3ddf i32 1\nend\n"
+                                "object x nav 0 0 0 21\n  0x7ceb526f i32 2 0 100 10\nend\n"
+                                "object x belt 0 0 0 23\n  0xe2d9fd86 i32 3 10 1 100 0 0 0\nend\n"
+                                "object x sun 0 0 0 24\n  0x440950ed i32 2\n  0x3915dcfd i32 6\nend\n"
+                                "object x skip 0 0 0 31\nend\nobject x drop 0 0 0 17\n  0xdb9bfb6d i32 1 2 3\nend\n",
+                                "kinds")));
   databuild::writeCapsSeeds(root);
   databuild::writePilotSeeds(root);
   databuild::writeCommSeeds(root);

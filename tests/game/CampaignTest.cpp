@@ -44,6 +44,13 @@ class CampaignTest : public testing::Test {
     return std::to_string(frame) + " key " + std::to_string(code) + " down\n" + std::to_string(frame + 1) + " key " +
            std::to_string(code) + " up\n";
   }
+  // The left button pressed at a frame and released two frames later.
+  static std::string click(int frame) {
+    return std::to_string(frame) + " button 0 down\n" + std::to_string(frame + 2) + " button 0 up\n";
+  }
+  // Tab selects the room's launch pad (it moves the pointer there), whose
+  // click leaves the rooms.
+  static std::string leaveRooms(int frame) { return key(frame, kTab) + click(frame + 1); }
   // Control+X: the exit menu, which ends the flight 5 s later, and with it
   // the mission. Given after the launch from the carrier is over (about
   // 12 s after the flight starts), whose sequence takes no input.
@@ -68,7 +75,8 @@ class CampaignTest : public testing::Test {
   }
 
   static constexpr int kSpace = 57;
-  static constexpr int kEnter = 28;
+  static constexpr int kTab = 15;
+  static constexpr int kEscape = 1;
   static constexpr int kF2 = 60;
   static constexpr int kF3 = 61;
   static constexpr int kX = 45;
@@ -78,12 +86,12 @@ class CampaignTest : public testing::Test {
   fs::path previous_;
 };
 
-// The briefing stand-in ends by itself after two seconds (64 frames); the
-// rooms wait for Enter; the flight ends by the exit menu, which ends the
-// mission, and the demo series with it.
+// The rooms wait for their launch pad, the briefing for Escape; the flight ends by the
+// exit menu, which ends the mission, and the demo series with it.
 TEST_F(CampaignTest, TheGameBootsIntoTheDemoSeriesWhoseMissionPassesThroughItsStates) {
   std::string script = closeSplashes();
-  script += key(20, kEnter);  // leave the rooms: "autosave"; briefing, flight ("replay")
+  script += leaveRooms(20);    // leave the rooms: "autosave"; the briefing
+  script += key(26, kEscape);  // leave the briefing: the flight ("replay")
   script += exitMenu(520);    // the flight, the mission and the series end 5 s later
   script += key(800, kSpace) + key(802, kSpace);  // splash06 after its hold, splash07
   script += "890 quit 9\n";
@@ -99,7 +107,8 @@ TEST_F(CampaignTest, AGameSavedInTheRoomsLoadsBackAndPlaysOn) {
   std::string script = closeSplashes();
   script += key(20, kF2);     // save "quicksave" in the first rooms
   script += key(24, kF3);     // load it: back in the rooms
-  script += key(40, kEnter);  // and on: briefing, flight, its end
+  script += leaveRooms(40);  // and on: briefing, flight, its end
+  script += key(46, kEscape);
   script += exitMenu(540);
   script += key(820, kSpace) + key(822, kSpace);
   script += "890 quit 9\n";

@@ -1,8 +1,9 @@
 // The demo campaign's flight flown by its headless script (the demo's own
 // start files "flight.rsp" and "flight.txt"): the launch, the views the
 // player chooses, the missile and victim cameras, the autopilot and the
-// landing, with a screen shot of each view. Every shot shows the star field
-// and the view's subject.
+// landing, with a screen shot of each view; and "flight-end.rsp" with the
+// two views that end a flight, the death and the ejection. Every shot shows
+// the star field and the view's subject.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +21,9 @@ class FlightScriptTest : public DemoGameFixture {
  protected:
   FlightScriptTest() : DemoGameFixture("flight-script") {}
 
-  void run() { EXPECT_EQ(WinMain(nullptr, nullptr, ("@" + (dir_ / "flight.rsp").string()).c_str(), 1), 0); }
+  void run(const char* responseFile = "flight.rsp") {
+    EXPECT_EQ(WinMain(nullptr, nullptr, ("@" + (dir_ / responseFile).string()).c_str(), 1), 0);
+  }
 
   static bool dark(Rgb c) { return c.r + c.g + c.b < 60; }
   // The star field's colours: greys from 64 up.
@@ -58,6 +61,20 @@ class FlightScriptTest : public DemoGameFixture {
     }
     return n;
   }
+  // A lit spot of at least 2 by 2 pixels (no star is that big) within 24
+  // pixels of the picture's centre: a far subject the camera follows.
+  static bool spotAtCentre(const std::vector<uint8_t>& shot) {
+    const int32_t cx = kShotWidth / 2;
+    const int32_t cy = kShotHeight / 2;
+    for (int32_t y = cy - 24; y < cy + 24; ++y) {
+      for (int32_t x = cx - 24; x < cx + 24; ++x) {
+        if (!dark(shotPixel(shot, x, y)) && !dark(shotPixel(shot, x + 1, y)) && !dark(shotPixel(shot, x, y + 1)) &&
+            !dark(shotPixel(shot, x + 1, y + 1)))
+          return true;
+      }
+    }
+    return false;
+  }
   // The view's title, white in the top band while the view is new (the
   // frame keeps colours in 16 bits: white reads 248, 252, 248).
   static int titlePixels(const std::vector<uint8_t>& shot) {
@@ -85,6 +102,10 @@ class FlightScriptTest : public DemoGameFixture {
   // the player's ship, the wingman camera from inside a ship): their subject
   // is the space outside, with no ship of their own in the middle.
   static bool seatView(int32_t view) { return view <= 3 || view == 6; }
+  // The missile camera chases its rocket with a glide of 0.25 s, which
+  // keeps it some 0.22 s of flight behind: about 90 units behind a rocket
+  // of 2 units flying 400 units a second, a spot in the middle.
+  static constexpr int32_t kMissileView = 14;
 };
 
 TEST_F(FlightScriptTest, TheScriptLaunchesAndShootsTheViewsThePlayerChooses) {
@@ -97,7 +118,9 @@ TEST_F(FlightScriptTest, TheScriptLaunchesAndShootsTheViewsThePlayerChooses) {
     // The view came on (its title shows), over its subject: the stars
     // outside for a seat view, else a solid subject in the middle of the
     // picture (the player's ship, the carrier).
-    if (titled(entry.view)) EXPECT_GT(titlePixels(shot), 30);
+    if (titled(entry.view)) {
+      EXPECT_GT(titlePixels(shot), 30);
+    }
     if (seatView(entry.view)) {
       EXPECT_GT(starPixels(shot), 20);
     } else {
@@ -106,12 +129,10 @@ TEST_F(FlightScriptTest, TheScriptLaunchesAndShootsTheViewsThePlayerChooses) {
   }
 }
 
-// The whole flight: every shot shows stars and its subject, and the
-// sequence views came on. Waits for the player's input to reach the ship's
-// systems (throttle, missiles), a debug kill to open the victim camera, the
-// demo flight's second nav sphere to be the autopilot's goal, and its sky
-// elements placed far off (at a distance of 1 they fill the sky).
-TEST_F(FlightScriptTest, DISABLED_EveryShotShowsStarsAndItsSubject) {
+// The whole flight: every shot shows stars and its subject (for a seat
+// view the space outside, for the missile view its far rocket), and the
+// sequence views came on.
+TEST_F(FlightScriptTest, EveryShotShowsStarsAndItsSubject) {
   run();
   std::vector<uint8_t> previous;
   for (const databuild::DemoFlightShot& entry : databuild::demoFlightShots()) {
@@ -120,10 +141,39 @@ TEST_F(FlightScriptTest, DISABLED_EveryShotShowsStarsAndItsSubject) {
     ASSERT_EQ(shot.size(), kShotBytes);
     // At least two stars of the field.
     EXPECT_GE(starPixels(shot), 8);
+    if (seatView(entry.view)) {
+      EXPECT_GT(starPixels(shot), 20);
+    } else if (entry.view == kMissileView) {
+      EXPECT_TRUE(spotAtCentre(shot));
+    } else {
+      EXPECT_GT(solidPixels(shot, 160, 120, 480, 360), 100);
+    }
+    if (titled(entry.view)) {
+      EXPECT_GT(titlePixels(shot), 30);
+    }
+    // A sequence view is another picture than the one before it; the
+    // missile view's picture is mostly its star field, turned.
+    if (!chosen(entry.view)) {
+      EXPECT_GT(differentPixels(shot, previous), entry.view == kMissileView ? 500 : 2000);
+    }
+    previous = shot;
+  }
+}
+
+// The two views that end a flight, from the second script: the death
+// camera round the dying ship, then the ejection's camera on it.
+TEST_F(FlightScriptTest, TheEndScriptShootsTheDeathAndTheEjection) {
+  run("flight-end.rsp");
+  std::vector<uint8_t> previous;
+  for (const databuild::DemoFlightShot& entry : databuild::demoFlightEndShots()) {
+    SCOPED_TRACE(entry.fileName);
+    const std::vector<uint8_t> shot = readShot(dir_ / entry.fileName);
+    ASSERT_EQ(shot.size(), kShotBytes);
+    EXPECT_GE(starPixels(shot), 8);
     EXPECT_GT(solidPixels(shot, 160, 120, 480, 360), 100);
-    if (titled(entry.view)) EXPECT_GT(titlePixels(shot), 30);
-    // A sequence view is another picture than the one before it.
-    if (!chosen(entry.view)) EXPECT_GT(differentPixels(shot, previous), 2000);
+    if (!previous.empty()) {
+      EXPECT_GT(differentPixels(shot, previous), 2000);
+    }
     previous = shot;
   }
 }

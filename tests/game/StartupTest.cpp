@@ -200,14 +200,13 @@ TEST_F(StartupTest, TheStartUpPicturesShowOneAfterAnother) {
   const std::string shot2 = (dir_ / "splash02.bmp").string();
   // A shot shows the frame on screen when it is asked for.
   std::string script = "2 shot " + shot1 + "\n3 key 57 down\n4 key 57 up\n6 shot " + shot2 + "\n";
-  // splash03 to splash05; then the demo series, whose mission's rooms and
-  // briefing end on Enter, and its flight (after the launch from the
+  // splash03 to splash05; then the demo series, whose mission's rooms end
+  // by their launch pad (Tab selects it, a click) and its briefing on Escape, and its flight (after the launch from the
   // carrier) by the exit menu (Control+X) 5 s later, which ends the mission
   // and the series; then splash06 after its three-second hold, splash07.
   for (int frame : {8, 10, 12, 14})
     script += std::to_string(frame) + " key 57 down\n" + std::to_string(frame + 1) + " key 57 up\n";
-  for (int frame : {20, 26})
-    script += std::to_string(frame) + " key 28 down\n" + std::to_string(frame + 1) + " key 28 up\n";
+  script += "20 key 15 down\n21 key 15 up\n21 button 0 down\n23 button 0 up\n26 key 1 down\n27 key 1 up\n";
   script += "520 key 29 down\n520 key 45 down\n521 key 45 up\n521 key 29 up\n";
   for (int frame : {800, 802})
     script += std::to_string(frame) + " key 57 down\n" + std::to_string(frame + 1) + " key 57 up\n";

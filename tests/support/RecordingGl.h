@@ -95,6 +95,10 @@ class RecordingGl : public GL {
   // Answers of the operations that answer something.
   bool lockResult = true;
   bool queryResult = true;
+  // What control answers for the probe (code 7): an accelerator or not.
+  bool probeResult = false;
+  // The data of each wash (control code 4).
+  std::vector<GLWashControl> washes;
   int32_t pushResult = 1;
 
   RecordingGl() {
@@ -129,6 +133,7 @@ class RecordingGl : public GL {
     calls.clear();
     faces.clear();
     polygons.clear();
+    washes.clear();
     cameras.clear();
   }
   // Handles made and not yet destroyed.
@@ -325,12 +330,13 @@ class RecordingGl : public GL {
       polygons.push_back(
           {drawn[i], std::vector<GLVertex>(drawn[i].vertices, drawn[i].vertices + drawn[i].count)});
   }
-  bool control(GLControlCode code, void*) override {
+  bool control(GLControlCode code, void* data) override {
     static const char* const kNames[] = {"?", "sprite", "fog", "gamma", "wash", "writeAlpha", "rectWash", "probe"};
     const int index = int(code);
     record(std::string("control ") +
            (index > 0 && index < int(sizeof(kNames) / sizeof(kNames[0])) ? kNames[index] : std::to_string(index).c_str()));
-    return false;
+    if (code == GL_CONTROL_WASH && data != nullptr) washes.push_back(*static_cast<const GLWashControl*>(data));
+    return code == GL_CONTROL_PROBE && probeResult;
   }
 
  private:

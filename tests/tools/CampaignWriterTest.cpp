@@ -9,105 +9,72 @@
 #include "databuild/DataBuildError.h"
 #include "databuild/DemoCampaign.h"
 #include "engine/engine/Crc.h"
+#include "IffBlocks.h"
+#include "ToolsTestFiles.h"
 
 namespace {
 
-// A block of a file: a FORM (its type and children) or a chunk (its data).
-struct Block {
-  std::string tag;  // "FORM" or the chunk's tag
-  std::string type;
-  std::vector<uint8_t> data;
-  std::vector<Block> children;
-};
-
-std::vector<Block> parseBlocks(const uint8_t* p, size_t size) {
-  std::vector<Block> blocks;
-  size_t at = 0;
-  while (at + 8 <= size) {
-    Block block;
-    block.tag.assign(reinterpret_cast<const char*>(p + at), 4);
-    const uint32_t length = uint32_t(p[at + 4]) << 24 | uint32_t(p[at + 5]) << 16 | uint32_t(p[at + 6]) << 8 | p[at + 7];
-    EXPECT_LE(at + 8 + length, size);
-    if (block.tag == "FORM") {
-      block.type.assign(reinterpret_cast<const char*>(p + at + 8), 4);
-      block.children = parseBlocks(p + at + 12, length - 4);
-    } else {
-      block.data.assign(p + at + 8, p + at + 8 + length);
-    }
-    blocks.push_back(block);
-    at += 8 + length + (length & 1u);
-  }
-  EXPECT_EQ(at, size);
-  return blocks;
-}
-
-std::vector<Block> parse(const std::vector<uint8_t>& bytes) { return parseBlocks(bytes.data(), bytes.size()); }
-
-uint32_t le32(const std::vector<uint8_t>& data, size_t at) {
-  return uint32_t(data.at(at)) | uint32_t(data.at(at + 1)) << 8 | uint32_t(data.at(at + 2)) << 16 |
-         uint32_t(data.at(at + 3)) << 24;
-}
-
-std::vector<std::string> names(const Block& form) {
-  std::vector<std::string> out;
-  for (const Block& child : form.children) out.push_back(child.tag == "FORM" ? "FORM " + child.type : child.tag);
-  return out;
-}
+using iffblocks::Block;
+using iffblocks::names;
+using iffblocks::parseBlocks;
+using iffblocks::propertyChunk;
 
 TEST(CampaignWriter, ASeriesFileHoldsItsNamesThenItsSeries) {
-  const std::vector<Block> file = parse(databuild::seriesFile(
+  const std::vector<Block> file = parseBlocks(databuild::seriesFile(
       databuild::parseSeriesText(databuild::kDemoSeriesText, "demo.srs"), "demo.srs"));
   ASSERT_EQ(file.size(), 2u);
   EXPECT_EQ(file[0].type, "EDTR");
   EXPECT_EQ(names(file[0]), (std::vector<std::string>{"CRCS"}));
   EXPECT_EQ(file[1].type, "SERS");
   EXPECT_EQ(names(file[1]), (std::vector<std::string>{"FORM PLST", "FLGS", "FUNC", "FILE"}));
-  const Block& name = file[1].children[0].children.at(0).children.at(0);
+  const Block& name = propertyChunk(file[1].children[0].children.at(0));
   ASSERT_EQ(name.data.size(), 32u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.data.data())), "SeriesMain");
   const Block& flags = file[1].children[1];
   ASSERT_EQ(flags.data.size(), 12u);
-  EXPECT_EQ(le32(flags.data, 0), crcString("SeriesStage"));
-  EXPECT_EQ(le32(flags.data, 4), crcString("long"));
+  EXPECT_EQ(le32At(flags.data, 0), crcString("SeriesStage"));
+  EXPECT_EQ(le32At(flags.data, 4), crcString("long"));
   const Block& files = file[1].children[3];
-  EXPECT_EQ(le32(files.data, 0), 1u);
+  EXPECT_EQ(le32At(files.data, 0), 1u);
   EXPECT_EQ(std::string(files.data.begin() + 4, files.data.end()), std::string("demo.mis", 9));
 }
 
 TEST(CampaignWriter, AMissionFileHoldsItsPropertiesCodeRoomsAndSectors) {
-  const std::vector<Block> file = parse(databuild::missionFile(
+  const std::vector<Block> file = parseBlocks(databuild::missionFile(
       databuild::parseMissionText(databuild::kDemoMissionText, "demo.mis"), "demo.mis"));
   ASSERT_EQ(file.size(), 2u);
   EXPECT_EQ(file[0].type, "MISN");
-  EXPECT_EQ(names(file[0]), (std::vector<std::string>{"FORM PLST", "FLGS", "FUNC", "FORM ROOM", "FORM SCTR"}));
+  EXPECT_EQ(names(file[0]),
+            (std::vector<std::string>{"FORM PLST", "FLGS", "FUNC", "FORM ROOM", "FORM ROOM", "FORM SCTR"}));
   const Block& properties = file[0].children[0];
   ASSERT_EQ(properties.children.size(), 2u);
-  const Block& kind = properties.children[0].children.at(0);
+  const Block& kind = propertyChunk(properties.children[0]);
   EXPECT_EQ(std::string(kind.tag), std::string("\x2f\xf9\xa0\x56", 4));
-  EXPECT_EQ(le32(kind.data, 0), 0u);
-  const Block& entry = properties.children[1].children.at(0);
+  EXPECT_EQ(le32At(kind.data, 0), 0u);
+  const Block& entry = propertyChunk(properties.children[1]);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry.data.data())), "MissionMain");
   EXPECT_EQ(file[0].children[3].children.at(0).tag, "ID__");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(file[0].children[3].children.at(0).data.data())), "hangar.rm");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file[0].children[4].children.at(0).data.data())), "patrol.sct");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file[0].children[4].children.at(0).data.data())), "bar.rm");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file[0].children[5].children.at(0).data.data())), "patrol.sct");
   EXPECT_EQ(file[1].type, "EDTR");
   EXPECT_EQ(names(file[1]), (std::vector<std::string>{"CRCS"}));
 }
 
 TEST(CampaignWriter, TheDiscLayoutHasFiftyFourEntries) {
-  const std::vector<Block> file = parse(databuild::discLayoutFile(
+  const std::vector<Block> file = parseBlocks(databuild::discLayoutFile(
       databuild::parseDiscLayoutText("2 a.mis first\n3 b.mis\n", "layout")));
   ASSERT_EQ(file.size(), 1u);
   EXPECT_EQ(file[0].type, "LOUT");
   EXPECT_EQ(names(file[0]), (std::vector<std::string>{"VERI", "LIST"}));
   const std::vector<uint8_t>& list = file[0].children[1].data;
   // Entry 0: index, disc, "a.mis", "first"; entry 1: 1, 3, "b.mis", "".
-  EXPECT_EQ(le32(list, 0), 0u);
-  EXPECT_EQ(le32(list, 4), 2u);
+  EXPECT_EQ(le32At(list, 0), 0u);
+  EXPECT_EQ(le32At(list, 4), 2u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(list.data() + 8)), "a.mis");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(list.data() + 14)), "first");
-  EXPECT_EQ(le32(list, 20), 1u);
-  EXPECT_EQ(le32(list, 24), 3u);
+  EXPECT_EQ(le32At(list, 20), 1u);
+  EXPECT_EQ(le32At(list, 24), 3u);
   // Two named entries (20 and 15 bytes), 52 empty ones of 10 bytes.
   EXPECT_EQ(list.size(), 20u + 15u + 52u * 10u);
 }

@@ -56,11 +56,13 @@ TEST(InputMapWriter, NoModifiersNoShiftForm) {
   EXPECT_EQ("PAGE", tag(bytes, 20));
 }
 
-TEST(InputMapWriter, DemoMapHasFourPagesAndTwoModifiers) {
+TEST(InputMapWriter, DemoMapHasItsModifierPages) {
+  // Shift, Control, both, and the power modifier's page 8.
   const databuild::InputMapSource demo = databuild::demoInputMap();
-  EXPECT_EQ(2u, demo.modifiers.size());
-  ASSERT_EQ(4u, demo.pages.size());
-  for (size_t i = 0; i < demo.pages.size(); ++i) EXPECT_EQ(static_cast<int32_t>(i), demo.pages[i].number);
+  EXPECT_EQ(3u, demo.modifiers.size());
+  ASSERT_EQ(5u, demo.pages.size());
+  const int32_t numbers[] = {0, 1, 2, 3, 8};
+  for (size_t i = 0; i < demo.pages.size(); ++i) EXPECT_EQ(numbers[i], demo.pages[i].number);
 }
 
 }  // namespace

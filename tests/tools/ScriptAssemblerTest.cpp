@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "databuild/DataBuildError.h"
@@ -128,6 +129,136 @@ TEST(ScriptAssemblerTest, OwnerCommandsTakeAnyOperandCount) {
   ASSERT_EQ(code.size(), 4u + 3u);
   EXPECT_EQ(code[4], crcString("MY_Command") & ~0xffu);
   EXPECT_EQ(code[5], (crcString("MY_Command") & ~0xffu) | 4);
+}
+
+struct CommandCase {
+  const char* name;
+  uint32_t word;
+};
+
+// The words that the spaceflight, nav and briefing command sets dispatch
+// on: each name, with as many operands as its word's low byte says,
+// assembles to exactly that word.
+TEST(ScriptAssemblerTest, NamedCommandsAssembleToTheirDispatchedWords) {
+  const CommandCase cases[] = {
+      {"SF_ActivateSelf", 0x1955e804},
+      {"SF_DeactivateSelf", 0xfcbbed04},
+      {"SF_ActivateObject", 0x82313e08},
+      {"SF_DeactivateObject", 0xbfa84a08},
+      {"SF_DestroySelf", 0x342c1700},
+      {"SF_DestroyObject", 0x9d059e04},
+      {"SF_IsActive", 0xc9310904},
+      {"SF_GetX", 0x17434e00},
+      {"SF_GetY", 0x60447e00},
+      {"SF_GetZ", 0xf94d2f00},
+      {"SF_GetXObj", 0x29b95904},
+      {"SF_GetYObj", 0x91053e04},
+      {"SF_GetZObj", 0x83b09104},
+      {"SF_GetDistance", 0xedd91304},
+      {"SF_WithinRangeObj", 0xaf672c0c},
+      {"SF_WithinRangeObjObj", 0x7cf73010},
+      {"SF_GetVelocity", 0x4f935f00},
+      {"SF_GetVelocityObject", 0xdda6f804},
+      {"SF_GetRadius", 0x8aca7800},
+      {"SF_GetRadiusObject", 0xaf854b04},
+      {"SF_GetHitPoints", 0xb1a25500},
+      {"SF_SetHitPoints", 0xbebc8304},
+      {"SF_AddHitPoints", 0xb8bfae04},
+      {"SF_SubHitPoints", 0x3afab604},
+      {"SF_SetShipDamage", 0x03b7480c},
+      {"SF_GetObjectFlag", 0x11ca8b04},
+      {"SF_SetObjectFlag", 0x65744708},
+      {"SF_IsIdentified", 0xed423400},
+      {"SF_IsIdentifiedObj", 0xd6856904},
+      {"SF_GetNumComponentParts", 0x28bed704},
+      {"SF_GetNumComponentPartsObj", 0x4425b708},
+      {"SF_AmIWingLeader", 0x60198a00},
+      {"SF_NumBulletsLeft", 0x8a7e1704},
+      {"SF_NumMissilesLeft", 0x0d1f5904},
+      {"SF_GetMinMinesAroundObj", 0xee1d6a08},
+      {"SF_SetPlayerNav", 0x463b1604},
+      {"SF_SetActiveCamera", 0x7cef5d04},
+      {"SF_PlayerSwitchToCam", 0x98328308},
+      {"SF_ExitLand", 0x6b36ad08},
+      {"SF_ExitLandObj", 0xc1999c0c},
+      {"SF_Exit", 0x6400b600},
+      {"SF_SetMissionSuccess", 0x030ebb00},
+      {"SF_SetMissionFailure", 0x4d956700},
+      {"SF_AutopilotResumeNormal", 0x2da86300},
+      {"SF_AutopilotEnable", 0xc28b3100},
+      {"SF_AutopilotDisable", 0xd8a9d500},
+      {"SF_DeathMovieQueueAdd", 0x0f39e804},
+      {"SF_TestPlayerShotAlignmentFlag", 0x7d4c6104},
+      {"SF_ObjectiveEnable", 0x85dfad04},
+      {"SF_ObjectiveDisable", 0xf8810404},
+      {"SF_ObjectiveSetComplete", 0xac843004},
+      {"SF_ObjectiveSetFailure", 0xc370a804},
+      {"SF_ObjectiveSetTotal", 0xc56f7a08},
+      {"SF_ObjectiveIncrementTotal", 0xc4313204},
+      {"SF_ObjectiveDecrementTotal", 0x9402fd04},
+      {"SF_ObjectiveSetTotalNeededForSuccess", 0xcacef608},
+      {"SF_ObjectiveIncrementTotalNeededForSuccess", 0xc2507404},
+      {"SF_ObjectiveDecrementTotalNeededForSuccess", 0x3c11ab04},
+      {"SF_ObjectiveIncrementCount", 0x83c79704},
+      {"SF_ObjectiveDecrementCount", 0xd3f45804},
+      {"NAV_WithinSphere", 0x00169104},
+      {"NAV_HideSelf", 0x0ba9f600},
+      {"NAV_ShowSelf", 0xfce8e400},
+      {"NAV_HideNav", 0xffd91a04},
+      {"NAV_ShowNav", 0xdc9caf04},
+      {"NAV_ActivateSelf", 0x9dfffa00},
+      {"NAV_DeactivateSelf", 0x7a51b800},
+      {"NAV_ActivateNav", 0xa07d5e04},
+      {"NAV_DeactivateNav", 0xb612dc04},
+      {"NAV_SetPlayerNav", 0xc2910404},
+      {"NAV_SetInterceptPlayer", 0xf5a26304},
+      {"NAV_SetInterceptPlayerNav", 0x84140908},
+      {"NAV_SetEjectSequence", 0xd9cfb804},
+      {"NAV_CreateShip", 0x760cae20},
+      {"NAV_CreateShipLaunch", 0x8d181518},
+      {"BRIEF_Activate", 0xd7a9c900},
+      {"BRIEF_Deactivate", 0xa6752f00},
+      {"BRIEF_SetAppearance", 0x15213f04},
+      {"BRIEF_SetColor", 0x0eba380c},
+      {"BRIEF_SetSize", 0xc969ef04},
+      {"BRIEF_DisplayName", 0x66a33b04},
+      {"BRIEF_DisplayNamePos", 0x2b1a1308},
+      {"BRIEF_GetX", 0xe3748000},
+      {"BRIEF_GetY", 0x9473b000},
+      {"BRIEF_GetZ", 0x0d7ae100},
+      {"BRIEF_GetXObj", 0xa39d6f04},
+      {"BRIEF_GetYObj", 0x1b210804},
+      {"BRIEF_GetZObj", 0x0994a704},
+      {"BRIEF_FaceObject", 0xb501be04},
+      {"BRIEF_GotoPointSeconds", 0x35151d14},
+      {"BRIEF_GotoObjRelWorldSeconds", 0x6793c818},
+      {"BRIEF_GotoObjRelFrameSeconds", 0x8204ce18},
+      {"BRIEF_MoveSeconds", 0xb712960c},
+      {"BRIEF_MoveMilliseconds", 0x8049dd0c},
+      {"BRIEF_MoveObjSeconds", 0x8d6c6e08},
+      {"BRIEF_MoveObjMilliseconds", 0xbad93008},
+      {"BRIEF_AttachToObj", 0xc4b8a910},
+      {"BRIEF_DetachFromObj", 0xb0817704},
+      {"BRIEF_WaitSeconds", 0x26ea8604},
+      {"BRIEF_WaitMilliseconds", 0x2619b604},
+      {"BRIEF_Voiceover", 0x1c85ea0c},
+      {"BRIEF_PlayBitmapAnimation", 0x4ea4fb14},
+      {"BRIEF_SetCameraMode", 0x4bb4ec04},
+      {"BRIEF_SetCameraSwoop", 0x72ed0104},
+      {"BRIEF_SetCameraPos", 0x2715f50c},
+      {"BRIEF_SetCameraPosObj", 0x5b0d4f04},
+      {"BRIEF_SetZoomSeconds", 0xf964ad08},
+      {"BRIEF_SetZoomMilliseconds", 0xc6e12208},
+      {"BRIEF_Explode", 0xff2b5a00},
+      {"BRIEF_Exit", 0x90377800},
+  };
+  for (const CommandCase& c : cases) {
+    std::string line = std::string("  ") + c.name;
+    for (uint32_t i = 0; i < (c.word & 0xffu) / 4; ++i) line += i == 0 ? " s0" : ", s0";
+    const std::vector<uint32_t> code = wordsOf(assembleScript("function A\n" + line + "\nend\n", "t").func);
+    ASSERT_GT(code.size(), 4u) << c.name;
+    EXPECT_EQ(code[4], c.word) << c.name;
+  }
 }
 
 struct NumberCase {

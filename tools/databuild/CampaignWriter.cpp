@@ -1,6 +1,7 @@
 #include "databuild/CampaignWriter.h"
 
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "databuild/DataBuildError.h"
@@ -81,6 +82,37 @@ ScriptAssembly assemble(const std::string& script, const std::string& sourceName
   return assembly;
 }
 
+// A block built elsewhere, written as given; its header must agree with
+// its size.
+class RawBlock : public IffBlock {
+ public:
+  RawBlock(const std::vector<uint8_t>& block, const std::string& what)
+      : IffBlock(block.size() >= kIffHeaderSize ? std::string_view(reinterpret_cast<const char*>(block.data()), 4)
+                                                : std::string_view("????")),
+        block_(block) {
+    if (block.size() < kIffHeaderSize) throw DataBuildError(what + ": block shorter than its header");
+    length_ = uint32_t(block[4]) << 24 | uint32_t(block[5]) << 16 | uint32_t(block[6]) << 8 | block[7];
+    if (block.size() != kIffHeaderSize + length_ + (length_ & 1))
+      throw DataBuildError(what + ": block size disagrees with its header");
+  }
+  uint32_t length() const override { return length_; }
+
+ protected:
+  void appendData(std::vector<uint8_t>& out) const override {
+    out.insert(out.end(), block_.begin() + kIffHeaderSize, block_.begin() + kIffHeaderSize + length_);
+  }
+
+ private:
+  std::vector<uint8_t> block_;
+  uint32_t length_ = 0;
+};
+
+void addObjects(IffForm& form, const std::vector<std::vector<uint8_t>>& objects, size_t index,
+                const std::string& what) {
+  if (index < objects.size() && !objects[index].empty())
+    form.add(std::make_unique<RawBlock>(objects[index], what));
+}
+
 void checkFileName(const std::string& name, size_t limit, const std::string& what) {
   if (name.empty() || name.size() > limit || name.find('\0') != std::string::npos)
     throw DataBuildError(what + " '" + name + "' must have 1 to " + std::to_string(limit) + " characters");
@@ -121,13 +153,17 @@ std::vector<uint8_t> missionFile(const MissionSource& source, const std::string&
   nameField(properties.form("PROP").chunk("NAME"), source.program, sourceName + ": the entry function");
   if (assembly.hasFlags) mission.chunk("FLGS").raw(assembly.flags);
   mission.chunk("FUNC").raw(assembly.func);
-  for (const std::string& room : source.rooms) {
-    checkFileName(room, kCampaignNameSize - 1, sourceName + ": room");
-    mission.form("ROOM").chunk("ID__").str(room);
+  for (size_t i = 0; i < source.rooms.size(); ++i) {
+    checkFileName(source.rooms[i], kCampaignNameSize - 1, sourceName + ": room");
+    IffForm& room = mission.form("ROOM");
+    room.chunk("ID__").str(source.rooms[i]);
+    addObjects(room, source.roomObjects, i, sourceName + ": room objects");
   }
-  for (const std::string& sector : source.sectors) {
-    checkFileName(sector, kCampaignNameSize - 1, sourceName + ": sector");
-    mission.form("SCTR").chunk("ID__").str(sector);
+  for (size_t i = 0; i < source.sectors.size(); ++i) {
+    checkFileName(source.sectors[i], kCampaignNameSize - 1, sourceName + ": sector");
+    IffForm& sector = mission.form("SCTR");
+    sector.chunk("ID__").str(source.sectors[i]);
+    addObjects(sector, source.sectorObjects, i, sourceName + ": sector objects");
   }
   std::vector<uint8_t> bytes = mission.bytes();
   if (assembly.hasCrcs) {

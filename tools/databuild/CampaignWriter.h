@@ -6,8 +6,8 @@
 //   series:  FORM EDTR {CRCS?}  FORM SERS {PLST {PROP {NAME: 32-byte name of
 //            the series program}}, FLGS?, FUNC, FILE {u32 n, n names}}
 //   mission: FORM MISN {PLST {PROP {kind: i32 0}, PROP {NAME: 32-byte name of
-//            the entry function}}, FLGS?, FUNC, FORM ROOM {ID__}...,
-//            FORM SCTR {ID__}...}  FORM EDTR {CRCS?}
+//            the entry function}}, FLGS?, FUNC, FORM ROOM {ID__, OBJS?}...,
+//            FORM SCTR {ID__, OBJS?}...}  FORM EDTR {CRCS?}
 //   layout:  FORM LOUT {VERI {u32 1}, LIST {54 records: i32 entry, i32 disc,
 //            mission name, second name}}
 //
@@ -49,6 +49,11 @@ struct MissionSource {
   std::string script;   // functions, flags and CRC names
   std::vector<std::string> rooms;
   std::vector<std::string> sectors;
+  // Optional whole FORM OBJS blocks (header included), parallel to rooms and
+  // sectors: written inside that FORM ROOM / FORM SCTR after its "ID__"; an
+  // empty or missing entry writes none.
+  std::vector<std::vector<uint8_t>> roomObjects;
+  std::vector<std::vector<uint8_t>> sectorObjects;
 };
 
 struct DiscLayoutEntry {

@@ -60,6 +60,8 @@ BrefSource demoBriefing() {
 
 std::string demoBriefingMenuDescription() {
   return R"(# The briefing screen's buttons: 1 replays, 9999 ends.
+# The labels take the button's whole height: a line of eurose20 is taller
+# than 20 pixels.
 ELEM briefing {
   shared {
     FONT label { FONT 255 255 255 "eurose20" }
@@ -70,7 +72,7 @@ ELEM briefing {
       BTEV 0 2 1
       children {
         RECT { rect 0 0 119 27 COLR 120 140 200 }
-        TEXT { rect 4 4 115 23 FNTS label TEXT "Replay" JSTY 3 }
+        TEXT { rect 4 0 115 27 FNTS label TEXT "Replay" JSTY 3 }
       }
     }
     BUTT done {
@@ -78,7 +80,7 @@ ELEM briefing {
       BTEV 0 2 9999
       children {
         RECT { rect 0 0 119 27 COLR 120 140 200 }
-        TEXT { rect 4 4 115 23 FNTS label TEXT "Done" JSTY 3 }
+        TEXT { rect 4 0 115 27 FNTS label TEXT "Done" JSTY 3 }
       }
     }
   }

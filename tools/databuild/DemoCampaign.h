@@ -4,8 +4,10 @@
 // The series program runs mission 0 and ends. The mission's program walks
 // its states twice over: the rooms, the briefing, then a flight (from a
 // called function, so a saved "replay" waits inside it), and ends; its
-// flags count the visits to the rooms and the flights. Its room and sector
-// names are those the room and sector files will have.
+// flags count the visits to the rooms and the flights. Its two rooms are
+// DemoRooms.h's; the rooms' hotspot functions are in its script.
+// Its own block of its sector holds the briefing's two actors (kind 31:
+// the flight makes nothing of them), whose functions are in its script too.
 #pragma once
 
 #include <string>

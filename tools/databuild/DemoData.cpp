@@ -8,10 +8,12 @@
 #include "databuild/DemoBriefing.h"
 #include "databuild/DemoBullets.h"
 #include "databuild/DemoCampaign.h"
+#include "databuild/DemoCampaignScript.h"
 #include "databuild/CommWriter.h"
 #include "databuild/CapsWriter.h"
 #include "databuild/CmisWriter.h"
 #include "databuild/DemoCarrierBattle.h"
+#include "databuild/DemoCockpit.h"
 #include "databuild/DemoCombat.h"
 #include "databuild/DemoDogfight.h"
 #include "databuild/DemoEffects.h"
@@ -22,6 +24,8 @@
 #include "databuild/DemoLogoMovie.h"
 #include "databuild/DemoLanding.h"
 #include "databuild/DemoMenus.h"
+#include "databuild/DemoRooms.h"
+#include "databuild/DemoSector.h"
 #include "databuild/DemoMissiles.h"
 #include "databuild/DemoMaterials.h"
 #include "databuild/DemoMedia.h"
@@ -61,6 +65,8 @@ std::vector<DemoArchive> demoArchives() {
   addDemoGraphics(set.back().archive);
   addDemoInputMap(set.back().archive);
   addDemoCampaign(set.back().archive);
+  addDemoRooms(set.back().archive);
+  addDemoSector(set.back().archive);
   addDemoPilots(set.back().archive);
   addDemoComms(set.back().archive);
   addDemoFormations(set.back().archive);
@@ -68,6 +74,7 @@ std::vector<DemoArchive> demoArchives() {
   addDemoAppearances(set.back().archive);
   addDemoScene(set.back().archive);
   addDemoSky(set.back().archive);
+  addDemoCockpit(set.back().archive);
   addDemoFlightData(set.back().archive);
   addDemoShips(set.back().archive);
   addDemoSkerritCarrier(set.back().archive);
@@ -113,7 +120,8 @@ void writeDemoData(const std::string& directory) {
   for (std::vector<DemoTextFile> (*files)() : {demoTextFiles, demoMenuTextFiles, demoTextureTextFiles,
                                                  demoSceneTextFiles, demoEffectsTextFiles, demoMediaTextFiles,
                                                  demoCombatTextFiles, demoDogfightTextFiles,
-                                                 demoCarrierBattleTextFiles, demoFlightTextFiles}) {
+                                                 demoCarrierBattleTextFiles, demoFlightTextFiles,
+                                                 demoCampaignTextFiles}) {
     for (const DemoTextFile& file : files())
       writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
   }

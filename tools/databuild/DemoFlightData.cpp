@@ -4,54 +4,46 @@
 #include <cmath>
 #include <string>
 
+#include "databuild/DemoScript.h"
+
 namespace databuild {
 
 namespace {
 
 constexpr int32_t kSide = 64;
 
-// DirectInput scan codes the script presses (the demo input map's flight
-// keys, see InputMapWriter.cpp and README "Flying").
-constexpr int32_t kKeySpace = 57;
-constexpr int32_t kKeyEnter = 28;
-constexpr int32_t kKeyLeftControl = 29;
-constexpr int32_t kKeyR = 19;
-constexpr int32_t kKeyM = 50;
-constexpr int32_t kKeyK = 37;
-constexpr int32_t kKeyA = 30;
-constexpr int32_t kKeyF1 = 59;
-constexpr int32_t kKeyF11 = 87;
-// The flight screen's debug access code: S T A R F I R E.
-constexpr int32_t kDebugCode[] = {0x1f, 0x14, 0x1e, 0x13, 0x21, 0x17, 0x13, 0x12};
-constexpr int32_t kKeyBackslash = 43;
-constexpr int32_t kKeyTab = 15;
-
 // The script's frames (the headless clock runs 32 frames a second). The
-// splash pictures close by Space, Enter leaves the first rooms; the
-// briefing stand-in and the launch from the carrier take their time.
+// splash pictures close by Space, the launch pad leaves the rooms, Escape
+// the briefing; the launch from the carrier takes its time.
 constexpr int32_t kLeaveRooms = 20;
+constexpr int32_t kLeaveBriefing = 84;  // two seconds of the briefing
 constexpr int32_t kLaunched = 480;   // the launch is over (about frame 460)
 constexpr int32_t kFlying = 720;     // the views, some way off the carrier
 constexpr int32_t kViewGap = 24;     // a view's camera settles
-constexpr int32_t kHoldFrames = 1;   // a key is released the next frame
 constexpr int32_t kMissileHold = 64;
-constexpr int32_t kAutopilotFrames = 400;  // the autopilot's 5 to 10 s and its jump
-constexpr int32_t kLandingFrames = 1600;   // the last stretch and the landing
+// Kills tried after the first: the sector has three more hostiles
+// (DemoSector.cpp), and a ship that still dies may be picked again.
+constexpr int32_t kOtherHostiles = 8;
+// The end script: the own ship dies for some 20 frames after its
+// destruction; the flight ends 160 frames (5 s) after it.
+constexpr int32_t kDeathShot = 6;
+constexpr int32_t kEjectKey = 8;
+constexpr int32_t kEjectShot = 14;
+constexpr int32_t kEndFrames = 240;  // past the end of the flight
 
-struct Script {
-  std::string text;
-  void line(int32_t frame, const std::string& action) { text += std::to_string(frame) + " " + action + "\n"; }
-  void key(int32_t frame, int32_t code) {
-    line(frame, "key " + std::to_string(code) + " down");
-    line(frame + kHoldFrames, "key " + std::to_string(code) + " up");
-  }
-  void controlKey(int32_t frame, int32_t code) {
-    line(frame, "key " + std::to_string(kKeyLeftControl) + " down");
-    key(frame, code);
-    line(frame + kHoldFrames, "key " + std::to_string(kKeyLeftControl) + " up");
-  }
-  void comment(const std::string& text) { this->text += "# " + text + "\n"; }
-};
+// The splash pictures and the rooms left, the briefing, the launch from
+// the carrier and full throttle out of the tube.
+void launch(DemoScript& script) {
+  script.skipSplashes();
+  script.comment("Leave the rooms by their launch pad (Tab selects it, a click); Escape leaves the");
+  script.comment("briefing: the flight and its launch from the carrier.");
+  script.key(kLeaveRooms, kKeyTab);
+  script.line(kLeaveRooms + 1, "button 0 down");
+  script.line(kLeaveRooms + 3, "button 0 up");
+  script.key(kLeaveBriefing, kKeyEscape);
+  script.comment("Out of the tube: full throttle, away from the carrier.");
+  script.key(kLaunched, kKeyBackslash);
+}
 
 }  // namespace
 
@@ -106,16 +98,16 @@ std::vector<DemoFlightShot> demoFlightShots() {
   };
 }
 
+std::vector<DemoFlightShot> demoFlightEndShots() {
+  return {{"flight-15-death.bmp", 11}, {"flight-16-eject.bmp", 12}};
+}
+
 std::vector<DemoTextFile> demoFlightTextFiles() {
-  Script script;
+  DemoScript script;
   script.comment("The demo campaign flown headless: the launch, every outside view with a screen");
   script.comment("shot, a missile, a kill, the autopilot to the second nav sphere and the landing.");
-  for (int32_t frame : {3, 5, 7, 9, 11}) script.key(frame, kKeySpace);
-  script.comment("Leave the rooms; the briefing, then the flight and its launch from the carrier.");
-  script.key(kLeaveRooms, kKeyEnter);
+  launch(script);
   const std::vector<DemoFlightShot> shots = demoFlightShots();
-  script.comment("Out of the tube: full throttle, away from the carrier.");
-  script.key(kLaunched, kKeyBackslash);
   int32_t frame = kFlying;
   script.comment("The cockpit, where the flight starts (F1 again would hide its structure); then");
   script.comment("F2 to F10 and F11: the views the player chooses.");
@@ -138,39 +130,48 @@ std::vector<DemoTextFile> demoFlightTextFiles() {
   frame += 8 + kMissileHold + 8 + 96;
   script.comment("Debug mode (the flight screen's key code STARFIRE), then Control+K destroys the");
   script.comment("target: the victim camera shows it.");
-  for (int32_t code : kDebugCode) {
-    script.key(frame, code);
-    frame += 2;
-  }
+  frame = script.debugMode(frame);
   script.key(frame, kKeyR);
   script.controlKey(frame + 2, kKeyK);
   script.line(frame + 2 + kViewGap, "shot " + shots[12].fileName);
   frame += 2 + kViewGap + 96;
   script.comment("The other hostiles, so that the autopilot is allowed 5 s later; A starts it.");
-  for (int32_t i = 0; i < 8; ++i) {
-    script.key(frame, kKeyR);
-    script.controlKey(frame + 2, kKeyK);
-    frame += 8;
-  }
-  frame += 200;
-  script.key(frame, kKeyA);
-  script.line(frame + 48, "shot " + shots[13].fileName);
-  script.comment("At the second nav sphere the autopilot ends (5 to 10 s) with the landing carrier");
-  script.comment("ahead: the afterburner the last stretch; within its reach the landing starts and");
-  script.comment("ends the flight.");
-  frame += kAutopilotFrames;
-  script.key(frame, kKeyBackslash);
-  script.line(frame + 2, "key " + std::to_string(kKeyTab) + " down");
-  frame += kLandingFrames;
-  script.line(frame, "key " + std::to_string(kKeyTab) + " up");
+  frame = script.destroyHostiles(frame, kOtherHostiles);
+  frame = script.autopilotToLanding(frame, shots[13].fileName);
   script.line(frame + 2, "quit 0");
   frame += 2;
+
+  // The end views. Either view ends the flight, and the death view shows
+  // only a death, which comes first: the own ship destroyed in debug mode
+  // (the death screen circles it while it dies), then, while it still dies,
+  // the ejection (whose camera looks at it from close by). The flight ends
+  // 5 s after the death.
+  DemoScript end;
+  end.comment("The demo campaign's flight to its end, headless: the death of the own ship and");
+  end.comment("the ejection, with a screen shot of each view.");
+  launch(end);
+  const std::vector<DemoFlightShot> endShots = demoFlightEndShots();
+  end.comment("Debug mode early: its message has gone before the shots.");
+  end.debugMode(kLaunched + 8);
+  int32_t at = kFlying;
+  end.comment("Control+D destroys the own ship: the death view circles it.");
+  end.controlKey(at, kKeyD);
+  end.line(at + kDeathShot, "shot " + endShots[0].fileName);
+  end.comment("Control+E ejects while the ship still dies: the ejection view.");
+  end.controlKey(at + kEjectKey, kKeyE);
+  end.line(at + kEjectShot, "shot " + endShots[1].fileName);
+  at += kEndFrames;
+  end.line(at, "quit 0");
+
   return {
-      {"flight.rsp",
-       "# The demo campaign's flight headless, with a screen shot of each view (flight-*.bmp).\n"
-       "hostBackend=headless\nheadlessScript=flight.txt\nheadlessFrames=" +
-           std::to_string(frame + 32) + "\n"},
+      responseFile("flight.rsp", "The demo campaign's flight headless, with a screen shot of each view (flight-*.bmp).",
+                   "flight.txt", frame + 32),
       {"flight.txt", script.text},
+      responseFile("flight-end.rsp",
+                   "The demo campaign's flight headless to the ejection and the death of the own ship, with "
+                   "their views' screen shots.",
+                   "flight-end.txt", at + 32),
+      {"flight-end.txt", end.text},
   };
 }
 

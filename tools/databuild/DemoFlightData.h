@@ -9,6 +9,9 @@
 // and a kill, the autopilot camera by the autopilot, the death and eject
 // cameras are left to the end screens), takes the autopilot to the second
 // nav sphere and lands. demoFlightShots() lists the shots in order.
+// "flight-end.rsp" with "flight-end.txt" flies out of the carrier, destroys
+// its own ship in debug mode and ejects while it dies: the shots of the two
+// views that end a flight (demoFlightEndShots()).
 #pragma once
 
 #include <cstdint>
@@ -38,7 +41,8 @@ struct DemoFlightShot {
   int32_t view;          // the flight view it shows (0 to 15)
 };
 std::vector<DemoFlightShot> demoFlightShots();
-// "flight.rsp" and "flight.txt".
+std::vector<DemoFlightShot> demoFlightEndShots();
+// "flight.rsp", "flight.txt", "flight-end.rsp" and "flight-end.txt".
 std::vector<DemoTextFile> demoFlightTextFiles();
 
 }  // namespace databuild

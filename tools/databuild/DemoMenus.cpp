@@ -3,46 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "databuild/IndexedCanvas.h"
+
 namespace databuild {
 
 namespace {
-
-// A frame being drawn in palette indices.
-struct Canvas {
-  Canvas(int32_t w, int32_t h, uint16_t fill) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
-  void set(int32_t x, int32_t y, uint16_t index) {
-    if (x >= 0 && x < width && y >= 0 && y < height) pixels[size_t(y) * size_t(width) + size_t(x)] = index;
-  }
-  void fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t index) {
-    for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = x0; x <= x1; ++x) set(x, y, index);
-  }
-  void frame(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t index) {
-    fill(x0, y0, x1, y0, index);
-    fill(x0, y1, x1, y1, index);
-    fill(x0, y0, x0, y1, index);
-    fill(x1, y0, x1, y1, index);
-  }
-  void disc(double cx, double cy, double radius, uint16_t index) {
-    for (int32_t y = 0; y < height; ++y)
-      for (int32_t x = 0; x < width; ++x)
-        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= radius) set(x, y, index);
-  }
-  BitmapFrameSource toFrame(bool zeroTransparent, int32_t hotX = 0, int32_t hotY = 0) const {
-    BitmapFrameSource frame;
-    frame.width = width;
-    frame.height = height;
-    frame.pixels = pixels;
-    frame.zeroTransparent = zeroTransparent;
-    frame.hotSpot = hotX != 0 || hotY != 0;
-    frame.hotX = hotX;
-    frame.hotY = hotY;
-    return frame;
-  }
-  int32_t width;
-  int32_t height;
-  std::vector<uint16_t> pixels;
-};
 
 // Index 0 transparent black, then the colours given.
 BitmapSource withPalette(std::vector<Rgb> colors) {
@@ -58,7 +23,7 @@ BitmapSource buttonFace(int32_t width, int32_t height) {
   // Shades 3 to 18 from light to dark blue.
   for (int i = 0; i < 16; ++i)
     bitmap.palette.colors.push_back({uint8_t(110 - i * 4), uint8_t(120 - i * 4), uint8_t(190 - i * 5)});
-  Canvas canvas(width, height, 3);
+  IndexedCanvas canvas(width, height, 3);
   for (int32_t y = 1; y < height - 1; ++y) canvas.fill(1, y, width - 2, y, uint16_t(3 + y * 15 / (height - 1)));
   canvas.fill(0, 0, width - 1, 0, 1);
   canvas.fill(0, 0, 0, height - 1, 1);
@@ -72,7 +37,7 @@ BitmapSource buttonFace(int32_t width, int32_t height) {
 BitmapSource sliderPicture(bool vertical, int32_t length) {
   BitmapSource bitmap = withPalette({{60, 60, 90}, {150, 150, 190}, {250, 210, 90}, {120, 80, 20}});
   const int32_t across = 16;
-  Canvas bar(vertical ? across : length, vertical ? length : across, 0);
+  IndexedCanvas bar(vertical ? across : length, vertical ? length : across, 0);
   if (vertical) {
     bar.fill(6, 0, 9, length - 1, 1);
     bar.fill(7, 0, 8, length - 1, 2);
@@ -81,8 +46,8 @@ BitmapSource sliderPicture(bool vertical, int32_t length) {
     bar.fill(0, 7, length - 1, 8, 2);
   }
   bitmap.frames.push_back(bar.toFrame(true));
-  Canvas knob(vertical ? across : 12, vertical ? 14 : across, 3);
-  knob.frame(0, 0, knob.width - 1, knob.height - 1, 4);
+  IndexedCanvas knob(vertical ? across : 12, vertical ? 14 : across, 3);
+  knob.outline(0, 0, knob.width - 1, knob.height - 1, 4);
   bitmap.frames.push_back(knob.toFrame(false));
   return bitmap;
 }
@@ -92,7 +57,7 @@ BitmapSource lampPicture() {
   BitmapSource bitmap =
       withPalette({{70, 70, 70}, {30, 110, 40}, {90, 250, 110}, {250, 60, 50}, {20, 20, 20}});
   for (uint16_t colour = 1; colour <= 4; ++colour) {
-    Canvas canvas(16, 16, 0);
+    IndexedCanvas canvas(16, 16, 0);
     canvas.disc(8, 8, 7.5, 5);
     canvas.disc(8, 8, 6.0, colour);
     bitmap.frames.push_back(canvas.toFrame(true));
@@ -104,7 +69,7 @@ BitmapSource lampPicture() {
 BitmapSource spinnerPicture() {
   BitmapSource bitmap = withPalette({{80, 90, 130}, {255, 230, 120}});
   for (int step = 0; step < 8; ++step) {
-    Canvas canvas(32, 32, 0);
+    IndexedCanvas canvas(32, 32, 0);
     for (int32_t y = 0; y < 32; ++y)
       for (int32_t x = 0; x < 32; ++x) {
         const double r = std::hypot(x + 0.5 - 16, y + 0.5 - 16);
@@ -120,7 +85,7 @@ BitmapSource spinnerPicture() {
 // A cross-hair with its hot spot in the middle.
 BitmapSource crossPicture() {
   BitmapSource bitmap = withPalette({{255, 80, 80}});
-  Canvas canvas(15, 15, 0);
+  IndexedCanvas canvas(15, 15, 0);
   canvas.fill(7, 0, 7, 14, 1);
   canvas.fill(0, 7, 14, 7, 1);
   bitmap.frames.push_back(canvas.toFrame(true, 7, 7));
@@ -381,17 +346,17 @@ BitmapSource demoRoomBackground() {
   bitmap.palette.colors.push_back({30, 60, 110});
   bitmap.palette.colors.push_back({110, 110, 120});
   bitmap.palette.colors.push_back({200, 200, 220});
-  Canvas canvas(640, 480, 0);
+  IndexedCanvas canvas(640, 480, 0);
   for (int32_t y = 0; y < 400; ++y) canvas.fill(0, y, 639, y, uint16_t(y * 32 / 400));
   canvas.fill(0, 400, 639, 479, 32);
   canvas.fill(kDoor[0], kDoor[1], kDoor[2], kDoor[3], 33);
-  canvas.frame(kDoor[0], kDoor[1], kDoor[2], kDoor[3], 37);
+  canvas.outline(kDoor[0], kDoor[1], kDoor[2], kDoor[3], 37);
   // An L-shaped console.
   canvas.fill(250, 300, 420, 340, 34);
   canvas.fill(250, 240, 290, 300, 34);
-  canvas.frame(250, 240, 290, 340, 37);
+  canvas.outline(250, 240, 290, 340, 37);
   canvas.fill(kScreen[0], kScreen[1], kScreen[2], kScreen[3], 35);
-  canvas.frame(kScreen[0], kScreen[1], kScreen[2], kScreen[3], 37);
+  canvas.outline(kScreen[0], kScreen[1], kScreen[2], kScreen[3], 37);
   // The launch pad.
   canvas.disc(530, 400, 50, 36);
   bitmap.frames.push_back(canvas.toFrame(false));
@@ -402,7 +367,7 @@ BitmapSource demoRoomSpot() {
   BitmapSource bitmap = withPalette({});
   for (int i = 0; i < 8; ++i) bitmap.palette.colors.push_back({uint8_t(80 + i * 24), uint8_t(60 + i * 24), 40});
   for (int step = 0; step < 8; ++step) {
-    Canvas canvas(64, 64, 0);
+    IndexedCanvas canvas(64, 64, 0);
     for (int32_t y = 0; y < 64; ++y)
       for (int32_t x = 0; x < 64; ++x) {
         const double r = std::hypot(x + 0.5 - 32, y + 0.5 - 32);

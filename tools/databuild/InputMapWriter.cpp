@@ -25,6 +25,12 @@ constexpr int32_t kNextGun = 17;
 constexpr int32_t kMissileNextType = 18;
 constexpr int32_t kCommMessage = 47;
 constexpr int32_t kShieldBalance = 59;
+// The power gauge's two axes while the power modifier is held: X moves power
+// between the engines and the others, Y between guns and shields; an X of
+// 1000 or more shares it equally.
+constexpr int32_t kPowerX = 52;
+constexpr int32_t kPowerY = 53;
+constexpr float kEqualPower = 1000.0f;
 constexpr int32_t kDamageDisplay = 60;
 constexpr int32_t kBoosterOn = 63;
 constexpr int32_t kBoosterOff = 64;
@@ -95,6 +101,7 @@ constexpr int32_t kKeyEquals = 13;
 constexpr int32_t kKeyBackspace = 14;
 constexpr int32_t kKeyTab = 15;
 constexpr int32_t kKeyQ = 16;
+constexpr int32_t kKeyP = 25;
 constexpr int32_t kKeyE = 18;
 constexpr int32_t kKeyEnter = 28;
 constexpr int32_t kKeyLeftControl = 29;
@@ -116,6 +123,8 @@ constexpr int32_t kKeyDown = 208;
 
 constexpr int32_t kShiftBit = 1;
 constexpr int32_t kControlBit = 2;
+// The power gauge reads this modifier bit of the mask.
+constexpr int32_t kPowerBit = 8;
 constexpr int32_t kPageCount = 4;
 constexpr float kThrottleStep = 0.05f;
 
@@ -217,8 +226,20 @@ std::vector<uint8_t> inputMapFile(const InputMapSource& source) {
 
 InputMapSource demoInputMap() {
   InputMapSource map;
-  map.modifiers = {{kKeyLeftShift, kShiftBit}, {kKeyLeftControl, kControlBit}};
+  map.modifiers = {{kKeyLeftShift, kShiftBit}, {kKeyLeftControl, kControlBit}, {kKeyP, kPowerBit}};
   for (int32_t number = 0; number < kPageCount; ++number) map.pages.push_back(flightPage(number));
+  // P held: the arrows and the stick move the power marker instead of the
+  // ship, one step a press; Backspace shares the power equally.
+  InputPageSource power = flightPage(kPowerBit);
+  for (InputBindingSource& binding : power.keys) {
+    const float step = binding.downValue;
+    if (binding.index == kKeyLeft || binding.index == kKeyRight) binding = {binding.index, kPowerX, step, 0, 0.0f};
+    if (binding.index == kKeyUp || binding.index == kKeyDown) binding = {binding.index, kPowerY, -step, 0, 0.0f};
+    if (binding.index == kKeyBackspace) binding = {binding.index, kPowerX, kEqualPower, 0, 0.0f};
+  }
+  power.axes[0] = {0, kPowerX, 0};
+  power.axes[1] = {1, kPowerY, 0};
+  map.pages.push_back(power);
   // Shift: the stick's X axis rolls; latches and the salvo.
   InputPageSource& shift = map.pages[kShiftBit];
   shift.axes[0] = {0, kRoll, 0};

@@ -16,6 +16,10 @@
 //     databuild series|mission|cdlayout <in.txt> <out>
 //         a series file, a mission file or the disc layout from its text
 //         (formats: CampaignWriter.h)
+//     databuild sector <in.txt> <out>
+//         a sector file from its text (format: SectorWriter.h)
+//     databuild room <in.txt> <out>
+//         a room file from its text (format: RoomWriter.h)
 //
 // Errors print one line to stderr and exit with status 1; wrong usage
 // prints the usage and exits with status 2.
@@ -28,6 +32,8 @@
 #include "databuild/DemoData.h"
 #include "databuild/FileBytes.h"
 #include "databuild/IffDescription.h"
+#include "databuild/SectorWriter.h"
+#include "databuild/RoomWriter.h"
 #include "databuild/DemoMenus.h"
 #include "databuild/MenuDescription.h"
 #include "databuild/ScriptAssembler.h"
@@ -45,7 +51,7 @@ int usage() {
       "       databuild iff <description-file> <out>\n"
       "       databuild menu <description-file> <out.iff>\n"
       "       databuild script <in.txt> <out.iff>\n"
-      "       databuild series|mission|cdlayout <in.txt> <out>\n",
+      "       databuild series|mission|cdlayout|sector|room <in.txt> <out>\n",
       stderr);
   return kExitUsage;
 }
@@ -105,6 +111,10 @@ int buildCampaignFile(const std::string& kind, const std::vector<std::string>& a
     bytes = databuild::seriesFile(databuild::parseSeriesText(view, args[0]), args[0]);
   } else if (kind == "mission") {
     bytes = databuild::missionFile(databuild::parseMissionText(view, args[0]), args[0]);
+  } else if (kind == "sector") {
+    bytes = databuild::sectorFile(databuild::parseSectorText(view, args[0]));
+  } else if (kind == "room") {
+    bytes = databuild::roomFile(databuild::parseRoomText(view, args[0]));
   } else {
     bytes = databuild::discLayoutFile(databuild::parseDiscLayoutText(view, args[0]));
   }
@@ -128,7 +138,9 @@ int main(int argc, char** argv) {
     if (command == "iff") return buildIff(args);
     if (command == "menu") return buildMenu(args);
     if (command == "script") return buildScript(args);
-    if (command == "series" || command == "mission" || command == "cdlayout") return buildCampaignFile(command, args);
+    if (command == "series" || command == "mission" || command == "cdlayout" || command == "sector" ||
+        command == "room")
+      return buildCampaignFile(command, args);
     return usage();
   } catch (const databuild::DataBuildError& error) {
     std::fprintf(stderr, "databuild %s: %s\n", command.c_str(), error.what());

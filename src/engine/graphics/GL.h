@@ -411,6 +411,12 @@ class GL {
   static int32_t getScreenDepth() { return screenDepth; }
   // Tests: a stand-in rasterizer (null: none).
   static void setCurrent(GL* gl) { instance = gl; }
+  // Tests: the current mode, without re-creating the rasterizer.
+  static void setScreenSizeForTests(int32_t width, int32_t height, int32_t depth) {
+    screenWidth = width;
+    screenHeight = height;
+    screenDepth = depth;
+  }
   // Tests: the exports loadDLL binds instead of loading a file (null: files).
   struct PluginEntries {
     InitGlFunction init = nullptr;

@@ -7,9 +7,18 @@
 // This is the part the flight world and the autopilot read and write: the
 // installed (used) flag, the object list (200), the radius, the arrival
 // distance, the hidden and intercept-player flags and the name string. The
-// sphere number is the SpaceObject's sphere index. The sphere's control, its
-// program and its message handling come with the comms and nav work; until
-// then a sphere's update runs only the scene object's. Main thread only.
+// sphere number is the SpaceObject's sphere index.
+//
+// The mission's set-up of a sphere gives it its control (getSphereControl,
+// a CActionSphereControl) and starts its program.
+// A sphere with a control reads its control's messages in its update: an
+// active sphere builds the ships of the creation records (76) in the order
+// posted and its 50 deactivates it and its objects; an inactive sphere's
+// 49 activates them and a 76 without a record is fatal there; an ended
+// program (57) is fatal, and a sphere with a control that was never
+// installed must not be updated (fatal). A created ship belongs to the
+// main sphere and waits, deactivated, in the dormant list until its script
+// wakes it. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +26,8 @@
 #include "game/flight/SpaceObject.h"
 
 class ObjectList;
+class SpaceControl;
+struct ShipCreationRecord;
 
 class CActionSphere : public SpaceObject {
  public:
@@ -31,6 +42,9 @@ class CActionSphere : public SpaceObject {
   Object* asType(int32_t code) override;
   bool alter(float dt) override;
   bool inactiveAlter(float dt) override;
+
+  // The sphere's control, made at the first call (the mission's set-up).
+  SpaceControl* getSphereControl();
 
   // False (with a warning, nothing stored) when the list is full.
   bool addObject(Object* object);
@@ -50,5 +64,10 @@ class CActionSphere : public SpaceObject {
   uint8_t interceptPlayer = 0;
 
  private:
+  const char* nameOf() const;
+  // Message 76: the record's ship joins wing 0, the registry and the
+  // dormant list under a fighter control (the record stays the control's).
+  void createShip(ShipCreationRecord* record);
+
   ObjectList* objects;
 };

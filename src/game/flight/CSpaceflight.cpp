@@ -21,6 +21,7 @@
 #include "game/flight/FlightHooks.h"
 #include "game/flight/FlightObjectType.h"
 #include "game/flight/FlybyCamera.h"
+#include "game/flight/PlayerControl.h"
 #include "game/flight/PoweredControl.h"
 #include "game/flight/RotoCamera.h"
 #include "game/flight/Ship.h"
@@ -32,6 +33,7 @@
 #include "game/frontend/CPlaqueManager.h"
 #include "game/frontend/Cockpit.h"
 #include "game/frontend/EndSpaceflight.h"
+#include "game/frontend/Options.h"
 #include "game/mission/CMcp.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/DirectSound.h"
@@ -64,6 +66,8 @@ constexpr int32_t kTrackTitle = 270;
 constexpr int32_t kFlybyTitle = 271;
 constexpr int32_t kMissileTitle = 290;
 
+// The applied control type that gives the mouse buttons to the player's control.
+constexpr int32_t kMouseControl = 1;
 // The missile trigger.
 constexpr int32_t kMessageMissileTrigger = 13;
 constexpr int32_t kChordButtons = 2;
@@ -147,6 +151,11 @@ ControlMessageQueue* playerQueue(Ship* ship) {
   return control != nullptr ? &control->getFirstQueue() : nullptr;
 }
 
+// The player's control, null without a ship or when another control flies it.
+PlayerControl* playerControl(Ship* ship) {
+  return ship != nullptr ? dynamic_cast<PlayerControl*>(ship->getControl()) : nullptr;
+}
+
 // Whether the player's control has a comm being sent or waiting to go.
 bool playerSendingComm(Ship* ship) {
   const auto* control = ship != nullptr ? dynamic_cast<const PoweredControl*>(ship->getControl()) : nullptr;
@@ -202,8 +211,11 @@ void makeCurrent(int32_t index) {
 
 Object* playerShipHook() { return static_cast<Object*>(playerHandle().get()); }
 
+// The dying player's explosion becomes the death view's subject; the view
+// itself stays as it is: the death screen switched to it already, and an
+// ejection keeps its own camera on the pod while the abandoned ship blows up.
 void showDeathViewHook(Object* explosion) {
-  if (screen.views[CSpaceflight::kDeathView] != nullptr) CSpaceflight::switchView(CSpaceflight::kDeathView, explosion);
+  if (screen.views[CSpaceflight::kDeathView] != nullptr) screen.views[CSpaceflight::kDeathView]->setTarget(explosion);
 }
 
 template <typename View>
@@ -395,6 +407,13 @@ void CSpaceflight::draw() {
 }
 
 IoWinResult CSpaceflight::processEvent(IoWinEvent* event) {
+  if (PlayerControl* control = playerControl(getPlayerShip())) {
+    control->setInputSeen();
+    if (Options::applied.varControlType == kMouseControl &&
+        (event->type == IWE_BUTTON_DOWN || event->type == IWE_BUTTON_UP)) {
+      control->setMouseButton(event->code, event->type == IWE_BUTTON_DOWN);
+    }
+  }
   if (event->type == IWE_JOYSTICK_BUTTON_DOWN || event->type == IWE_JOYSTICK_BUTTON_UP) {
     if (event->code >= 0 && event->code < kChordButtons) {
       screen.buttonHeld[event->code] = event->type == IWE_JOYSTICK_BUTTON_DOWN;

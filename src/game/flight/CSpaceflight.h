@@ -13,7 +13,8 @@
 // Autopilot modes: 0 normal, 1 always allowed, 2 refused.
 //
 // While it lives the screen answers FlightHooks' playerShip and
-// showDeathView (view 11 on the explosion). Both joystick buttons 0 and 1
+// showDeathView (the explosion becomes view 11's target; the current view
+// does not change). Both joystick buttons 0 and 1
 // held fire one missile (message 13) per chord: only a released button (or
 // restarted input) ends the chord. The player ship's handle outlives no
 // screen: the destructor clears it.

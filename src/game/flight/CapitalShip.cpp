@@ -644,38 +644,16 @@ int32_t CapitalShip::hitTest(CollisionQuery* query) {
   return 0;
 }
 
-void CapitalShip::save(Iff& iff, bool asChunk) {
-  if (asChunk) iff.insertChunk(kStateChunk, nullptr, 0);
-  SpaceObject::save(iff, false);
-  for (int32_t i = 0; i < getSystemCount(); ++i) getSystemAt(i)->save(iff);
-}
+void CapitalShip::save(Iff& iff, bool asChunk) { saveWithSystems(iff, asChunk, kStateChunk, nullptr); }
 
-bool CapitalShip::load(Iff& iff, bool asChunk) {
-  if (asChunk && !iff.seek(kStateChunk, Iff::kChunkOnly | Iff::kEnter)) return false;
-  const bool read = SpaceObject::load(iff, false);
-  if (read) {
-    for (int32_t i = 0; i < getSystemCount(); ++i) getSystemAt(i)->load(iff);
-  }
-  if (asChunk) iff.exitChunk();
-  return read;
-}
+bool CapitalShip::load(Iff& iff, bool asChunk) { return loadWithSystems(iff, asChunk, kStateChunk, nullptr); }
 
 void CapitalShip::takeDamage(const Vector& hitPoint, const DamageRecord& record) {
   if (SpaceControl* control = getSpaceControl()) control->onDamage(record.amount);
   if (record.amount > 0.0f) SpaceObject::takeDamage(hitPoint, record);
 }
 
-void CapitalShip::hit(Object* other, const Vector& direction) {
-  SpaceObject* victim = SpaceObject::from(other);
-  if (victim == nullptr) return;
-  DamageRecord record;
-  record.amount = kRamDamage;
-  record.shieldsApply = 1;
-  record.armorApply = 1;
-  record.source = this;
-  if (SpaceControl* control = victim->getSpaceControl()) control->onDamage(record.amount);
-  victim->takeDamage(direction, record);
-}
+void CapitalShip::hit(Object* other, const Vector& direction) { strike(other, direction, kRamDamage); }
 
 void CapitalShip::install() {
   PoweredControl::setDockingPointsHook(dockingPointsOf);

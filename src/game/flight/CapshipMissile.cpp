@@ -160,31 +160,8 @@ void CapshipMissile::takeDamage(const Vector& direction, const DamageRecord& rec
   if (left.amount > 0.0f) SpaceObject::takeDamage(direction, left);
 }
 
-void CapshipMissile::hit(Object* other, const Vector& direction) {
-  SpaceObject* victim = SpaceObject::from(other);
-  if (victim == nullptr) return;
-  DamageRecord record;
-  record.amount = float(damage);
-  record.shieldsApply = 1;
-  record.armorApply = 1;
-  record.third = 0;
-  record.source = this;
-  if (SpaceControl* control = victim->getSpaceControl()) control->onDamage(record.amount);
-  victim->takeDamage(direction, record);
-}
+void CapshipMissile::hit(Object* other, const Vector& direction) { strike(other, direction, float(damage)); }
 
-void CapshipMissile::save(Iff& iff, bool asChunk) {
-  if (asChunk) iff.insertChunk(kStateChunk, nullptr, 0);
-  SpaceObject::save(iff, false);
-  for (int32_t i = 0; i < getSystemCount(); ++i) getSystemAt(i)->save(iff);
-}
+void CapshipMissile::save(Iff& iff, bool asChunk) { saveWithSystems(iff, asChunk, kStateChunk, nullptr); }
 
-bool CapshipMissile::load(Iff& iff, bool asChunk) {
-  if (asChunk && !iff.seek(kStateChunk, Iff::kChunkOnly | Iff::kEnter)) return false;
-  const bool read = SpaceObject::load(iff, false);
-  if (read) {
-    for (int32_t i = 0; i < getSystemCount(); ++i) getSystemAt(i)->load(iff);
-  }
-  if (asChunk) iff.exitChunk();
-  return read;
-}
+bool CapshipMissile::load(Iff& iff, bool asChunk) { return loadWithSystems(iff, asChunk, kStateChunk, nullptr); }

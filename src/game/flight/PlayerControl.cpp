@@ -139,6 +139,15 @@ int32_t PlayerControl::getHitsOnSide(int32_t side) const {
   return side >= 0 && side < kSideCount ? hitsPerSide[side] : 0;
 }
 
+void PlayerControl::setMouseButton(int32_t button, bool down) {
+  if (button == 0) leftButton = down ? 1 : 0;
+  if (button == 1) rightButton = down ? 1 : 0;
+}
+
+bool PlayerControl::isMouseButtonDown(int32_t button) const {
+  return button == 0 ? leftButton != 0 : button == 1 ? rightButton != 0 : false;
+}
+
 Object* PlayerControl::getMinedObject() const { return static_cast<Object*>(minedObject.get()); }
 Object* PlayerControl::getLandingObject() const { return static_cast<Object*>(landingObject.get()); }
 
@@ -153,7 +162,8 @@ void PlayerControl::think(float dt) {
 }
 
 void PlayerControl::process() {
-  // Mouse flight would post here; nothing sets the mouse state.
+  // Mouse flight would post here from the flight screen's marks
+  // (setInputSeen, setMouseButton); it stays off.
   FighterControl::process();
 }
 

@@ -14,8 +14,10 @@
 // endStep and applySteering (the flight keys) in that order, so the keys
 // are read from the first queue after this step's input joined it.
 //
-// Mouse flight and the situational remarks of the wing status stay off:
-// nothing sets the mouse state, nothing advances the two check timers.
+// The flight screen marks every input event as seen and, under mouse
+// control, keeps the two mouse-button states; mouse flight, which would read
+// them, stays off, as do the situational remarks of the wing status
+// (nothing advances the two check timers).
 // Main thread only.
 #pragma once
 
@@ -144,6 +146,10 @@ class PlayerControl : public FighterControl {
   const Timer& getTraitorTimer() const { return traitorTimer; }
   // 0 for a side outside 0 to 14.
   int32_t getHitsOnSide(int32_t side) const;
+  // A script starts counting the player's hits afresh.
+  void clearHitsPerSide() {
+    for (int32_t& hits : hitsPerSide) hits = 0;
+  }
   uint8_t getWingOrder() const { return wingOrder; }
   Object* getMinedObject() const;
   float getMineRadius() const { return mineRadius; }
@@ -154,6 +160,14 @@ class PlayerControl : public FighterControl {
   bool isQuiet() const { return quiet != 0; }
   bool isAfterburnerSoundPlaying() const { return afterburnerSoundPlaying != 0; }
   InputMap* getInputMap() const { return inputMap; }
+
+  // The flight screen's marks: an input event was seen (the byte the mouse
+  // flight waits for), and cursor button 0 (left) or 1 (right) is held.
+  // Other buttons are not the control's.
+  void setInputSeen() { newMousePosition = 1; }
+  bool isInputSeen() const { return newMousePosition != 0; }
+  void setMouseButton(int32_t button, bool down);
+  bool isMouseButtonDown(int32_t button) const;
 
   // Makes the player a traitor (once): side 9, a wing of his own, the
   // autopilot refused, the mission failed, the 20-s countdown.

@@ -9,7 +9,10 @@
 #include "game/flight/PoweredSystem.h"
 #include "game/flight/SpaceObject.h"
 
+class Armor;
+class Iff;
 class PowerPlant;
+class Vector;
 
 class PoweredObject : public SpaceObject {
  public:
@@ -30,6 +33,16 @@ class PoweredObject : public SpaceObject {
   PoweredSystem* getSystem(SystemType type) const;
   int32_t getSystemCount() const { return systemCount; }
   PoweredSystem* getSystemAt(int32_t i) const { return i >= 0 && i < systemCount ? systems[i] : nullptr; }
+
+ protected:
+  // The saved state: the space object's, then each system's and the
+  // armour's (when given), in a chunk of the tag when asChunk. Loading
+  // answers false when the chunk or the space object's state is missing.
+  void saveWithSystems(Iff& iff, bool asChunk, uint32_t tag, Armor* armor);
+  bool loadWithSystems(Iff& iff, bool asChunk, uint32_t tag, Armor* armor);
+  // What a ram or a collision does to the other object: the amount through
+  // its shields and armour, its control told first.
+  void strike(Object* other, const Vector& at, float amount);
 
  private:
   PowerPlant* powerPlant = nullptr;

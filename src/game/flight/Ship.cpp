@@ -539,34 +539,12 @@ void Ship::takeDamage(const Vector& hitPoint, const DamageRecord& record) {
 }
 
 void Ship::onCollision(Object* other, const Vector* contact) {
-  SpaceObject* target = SpaceObject::from(other);
-  if (target == nullptr) return;
-  DamageRecord record;
-  record.amount = kCollisionDamage;
-  record.shieldsApply = 1;
-  record.armorApply = 1;
-  record.source = this;
-  if (SpaceControl* control = target->getSpaceControl()) control->onDamage(record.amount);
-  target->takeDamage(contact != nullptr ? *contact : Vector::zero, record);
+  strike(other, contact != nullptr ? *contact : Vector::zero, kCollisionDamage);
 }
 
-void Ship::save(Iff& iff, bool asChunk) {
-  if (asChunk) iff.insertChunk(kStateChunk, nullptr, 0);
-  SpaceObject::save(iff, false);
-  for (int32_t i = 0; i < getSystemCount(); ++i) getSystemAt(i)->save(iff);
-  if (armor != nullptr) armor->save(iff);
-}
+void Ship::save(Iff& iff, bool asChunk) { saveWithSystems(iff, asChunk, kStateChunk, armor); }
 
-bool Ship::load(Iff& iff, bool asChunk) {
-  if (asChunk && !iff.seek(kStateChunk, Iff::kChunkOnly | Iff::kEnter)) return false;
-  const bool read = SpaceObject::load(iff, false);
-  if (read) {
-    for (int32_t i = 0; i < getSystemCount(); ++i) getSystemAt(i)->load(iff);
-    if (armor != nullptr) armor->load(iff);
-  }
-  if (asChunk) iff.exitChunk();
-  return read;
-}
+bool Ship::load(Iff& iff, bool asChunk) { return loadWithSystems(iff, asChunk, kStateChunk, armor); }
 
 void Ship::assignSpawnName() {
   char name[32];

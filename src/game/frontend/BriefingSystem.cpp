@@ -190,14 +190,20 @@ void stepCamera() {
     state->panPoint += (state->mapTarget - state->panPoint) * BriefingSystem::kPanFollow;
     camera->pitch(BriefingSystem::kMapPitch);
     placeAt(camera, state->panPoint);
-    camera->move(0.0f, 0.0f, -state->distance);
+    // The distance is negative (the scripts' zooms give it so) and a camera
+    // looks along its +z: moving by it backs the camera up, above and behind
+    // the pan point, which it then looks down at.
+    camera->move(0.0f, 0.0f, state->distance);
     return;
   }
   const Vector target = state->orbitTarget;
   const float length = std::sqrt(target.lengthSquared());
   Vector direction = target;
   direction.normalize();
-  const Vector goal = direction * (length + state->distance);
+  // Beyond the target by -d, so that the camera, turned to the centre, looks
+  // over the target at it (|T| + d would stand between them, its back to
+  // the target).
+  const Vector goal = direction * (length - state->distance);
   if (state->swoop) {
     const Vector current = worldPositionOf(camera);
     placeAt(camera, current + (goal - current) * BriefingSystem::kSwoopFollow);

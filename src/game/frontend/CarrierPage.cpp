@@ -12,10 +12,8 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/GL.h"
 #include "engine/graphics/Light.h"
-#include "engine/graphics/Material.h"
 #include "engine/graphics/ObjectList.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/IoWinEvent.h"
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
 #include "game/frontend/FlightPageStage.h"
@@ -39,13 +37,8 @@
 #include "game/mission/PilotTable.h"
 #include "game/mission/ScriptResolver.h"
 #include "game/mission/ShipLaunch.h"
-#include "platform/win95/Clock.h"
 
 namespace {
-
-// DirectInput scan codes.
-constexpr int32_t kKeyEscape = 1;
-constexpr int32_t kKeySpace = 57;
 
 constexpr const char* kFont = "terminal";
 constexpr int32_t kMargin = 8;
@@ -213,30 +206,17 @@ void CarrierPage::placeCamera() {
 }
 
 IoWinResult CarrierPage::processEvent(IoWinEvent* event) {
-  if (event->type == IWE_SHUTDOWN) return IWR_DELETE_PASS;
-  if (event->type != IWE_KEY_DOWN) return IWR_HANDLED;
-  switch (event->code) {
-    case kKeyEscape:
-      return IWR_DELETE_STOP;
-    case kKeySpace:
-      startBattle();
-      break;
-    default:
-      break;
-  }
-  return IWR_HANDLED;
+  bool restart = false;
+  const IoWinResult result = FlightPageStage::pageKeys(event, &restart);
+  if (restart) startBattle();
+  return result;
 }
 
 IoWinResult CarrierPage::update() {
-  Material::advanceClock(Clock::frameTime());
-  SpaceflightWorld::update();
+  FlightPageStage::stepWorld();
   const CapitalShip* carrier = getCarrier();
   if (carrier != nullptr) placeCamera();
-  if (sinceEnd < 0.0f && (carrier == nullptr || carrier->isDead() || strikersLeft() == 0)) sinceEnd = 0.0f;
-  if (sinceEnd >= 0.0f) {
-    sinceEnd += Clock::frameTime();
-    if (sinceEnd > kAfterEndSeconds) startBattle();
-  }
+  if (FlightPageStage::restartDue(&sinceEnd, carrier == nullptr || carrier->isDead() || strikersLeft() == 0, kAfterEndSeconds)) startBattle();
   return IWR_HANDLED;
 }
 

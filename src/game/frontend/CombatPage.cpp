@@ -8,12 +8,11 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/GL.h"
 #include "engine/graphics/Light.h"
-#include "engine/graphics/Material.h"
 #include "engine/graphics/ObjectList.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/IoWinEvent.h"
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
+#include "game/frontend/FlightPageStage.h"
 #include "game/flight/Debris.h"
 #include "game/flight/FlightObjectType.h"
 #include "game/flight/GunSystem.h"
@@ -23,13 +22,8 @@
 #include "game/flight/SpaceControl.h"
 #include "game/flight/SpaceflightWorld.h"
 #include "game/flight/TrailObject.h"
-#include "platform/win95/Clock.h"
 
 namespace {
-
-// DirectInput scan codes.
-constexpr int32_t kKeyEscape = 1;
-constexpr int32_t kKeySpace = 57;
 
 constexpr const char* kFont = "terminal";
 constexpr int32_t kMargin = 8;
@@ -167,28 +161,15 @@ int32_t CombatPage::shipsLeft() const {
 }
 
 IoWinResult CombatPage::processEvent(IoWinEvent* event) {
-  if (event->type == IWE_SHUTDOWN) return IWR_DELETE_PASS;
-  if (event->type != IWE_KEY_DOWN) return IWR_HANDLED;
-  switch (event->code) {
-    case kKeyEscape:
-      return IWR_DELETE_STOP;
-    case kKeySpace:
-      startDuel();
-      break;
-    default:
-      break;
-  }
-  return IWR_HANDLED;
+  bool restart = false;
+  const IoWinResult result = FlightPageStage::pageKeys(event, &restart);
+  if (restart) startDuel();
+  return result;
 }
 
 IoWinResult CombatPage::update() {
-  Material::advanceClock(Clock::frameTime());
-  SpaceflightWorld::update();
-  if (sinceDeath < 0.0f && shipsLeft() < 2) sinceDeath = 0.0f;
-  if (sinceDeath >= 0.0f) {
-    sinceDeath += Clock::frameTime();
-    if (sinceDeath > kAfterDeathSeconds) startDuel();
-  }
+  FlightPageStage::stepWorld();
+  if (FlightPageStage::restartDue(&sinceDeath, shipsLeft() < 2, kAfterDeathSeconds)) startDuel();
   return IWR_HANDLED;
 }
 

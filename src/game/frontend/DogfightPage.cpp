@@ -12,10 +12,8 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/GL.h"
 #include "engine/graphics/Light.h"
-#include "engine/graphics/Material.h"
 #include "engine/graphics/ObjectList.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/IoWinEvent.h"
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
 #include "game/frontend/FlightPageStage.h"
@@ -35,13 +33,8 @@
 #include "game/mission/ScriptResolver.h"
 #include "game/mission/PilotTable.h"
 #include "game/mission/ShipLaunch.h"
-#include "platform/win95/Clock.h"
 
 namespace {
-
-// DirectInput scan codes.
-constexpr int32_t kKeyEscape = 1;
-constexpr int32_t kKeySpace = 57;
 
 constexpr const char* kFont = "terminal";
 constexpr int32_t kMargin = 8;
@@ -212,29 +205,16 @@ void DogfightPage::followCamera() {
 }
 
 IoWinResult DogfightPage::processEvent(IoWinEvent* event) {
-  if (event->type == IWE_SHUTDOWN) return IWR_DELETE_PASS;
-  if (event->type != IWE_KEY_DOWN) return IWR_HANDLED;
-  switch (event->code) {
-    case kKeyEscape:
-      return IWR_DELETE_STOP;
-    case kKeySpace:
-      startFight();
-      break;
-    default:
-      break;
-  }
-  return IWR_HANDLED;
+  bool restart = false;
+  const IoWinResult result = FlightPageStage::pageKeys(event, &restart);
+  if (restart) startFight();
+  return result;
 }
 
 IoWinResult DogfightPage::update() {
-  Material::advanceClock(Clock::frameTime());
-  SpaceflightWorld::update();
+  FlightPageStage::stepWorld();
   followCamera();
-  if (sinceEnd < 0.0f && (shipsLeft(kFriendSide) == 0 || shipsLeft(kHostileSide) == 0)) sinceEnd = 0.0f;
-  if (sinceEnd >= 0.0f) {
-    sinceEnd += Clock::frameTime();
-    if (sinceEnd > kAfterEndSeconds) startFight();
-  }
+  if (FlightPageStage::restartDue(&sinceEnd, shipsLeft(kFriendSide) == 0 || shipsLeft(kHostileSide) == 0, kAfterEndSeconds)) startFight();
   return IWR_HANDLED;
 }
 

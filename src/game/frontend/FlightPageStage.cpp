@@ -11,9 +11,11 @@
 #include "engine/engine/Reporters.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Light.h"
+#include "engine/graphics/Material.h"
 #include "engine/graphics/ObjectList.h"
 #include "engine/graphics/Vector.h"
 #include "engine/graphics/Xform.h"
+#include "engine/ui/IoWinEvent.h"
 #include "game/flight/FlightObjectType.h"
 #include "game/flight/SpaceObject.h"
 #include "game/flight/CFieldManager.h"
@@ -24,8 +26,14 @@
 #include "game/mission/Comm.h"
 #include "game/mission/PilotTable.h"
 #include "game/mission/ScriptResolver.h"
+#include "platform/win95/Clock.h"
 
 namespace {
+
+// Scan codes of the pages' two keys.
+constexpr int32_t kKeyEscape = 1;
+constexpr int32_t kKeySpace = 57;
+
 
 constexpr uint32_t kFunctionChunk = iffTag("FUNC");
 
@@ -205,4 +213,25 @@ int32_t FlightPageStage::shipsOnSide(int32_t side) {
     if (object->getObjectType() == OBJECT_SHIP && SpaceObject::from(object)->getSide() == side) count += 1;
   }
   return count;
+}
+
+IoWinResult FlightPageStage::pageKeys(IoWinEvent* event, bool* restart) {
+  *restart = false;
+  if (event->type == IWE_SHUTDOWN) return IWR_DELETE_PASS;
+  if (event->type != IWE_KEY_DOWN) return IWR_HANDLED;
+  if (event->code == kKeyEscape) return IWR_DELETE_STOP;
+  *restart = event->code == kKeySpace;
+  return IWR_HANDLED;
+}
+
+void FlightPageStage::stepWorld() {
+  Material::advanceClock(Clock::frameTime());
+  SpaceflightWorld::update();
+}
+
+bool FlightPageStage::restartDue(float* sinceEnd, bool ended, float seconds) {
+  if (*sinceEnd < 0.0f && ended) *sinceEnd = 0.0f;
+  if (*sinceEnd < 0.0f) return false;
+  *sinceEnd += Clock::frameTime();
+  return *sinceEnd > seconds;
 }

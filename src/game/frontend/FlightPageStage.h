@@ -13,8 +13,11 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "engine/ui/IoWin.h"
+
 class CMasterCodeBlock;
 class Camera;
+struct IoWinEvent;
 class Light;
 class ObjectList;
 class ScriptResolver;
@@ -51,6 +54,16 @@ class FlightPageStage {
   static void aimCamera(Camera* camera, const Vector& eye, const Vector& target, const Vector& up);
   // The ships (kind 29) of world list 0 on the side.
   static int32_t shipsOnSide(int32_t side);
+
+  // The pages' keys: Escape closes the page, Space asks for a new fight
+  // (*restart set); every other event stops at the page.
+  static IoWinResult pageKeys(IoWinEvent* event, bool* restart);
+  // One step of a page's world: the material clock, then the world.
+  static void stepWorld();
+  // The pause between a fight's end and the next: *sinceEnd is negative
+  // until ended is first seen, then counts frame time; true once it passes
+  // seconds (the page then starts anew and sets *sinceEnd back below 0).
+  static bool restartDue(float* sinceEnd, bool ended, float seconds);
 
  private:
   class Resolver;

@@ -134,17 +134,17 @@ IoWinResult Gameflow::update() {
 }
 
 IoWinResult Gameflow::processEvent(IoWinEvent* event) {
-  if (currentRoom == nullptr) {
-    // The stand-ins for the room's hotspots.
-    if (event->type == IWE_KEY_UP) {
-      if (event->code == kLeaveKey) {
-        exitRequested = 1;
-      } else if (event->code == kSaveKey) {
-        CMcp::savePlayerGame(kQuickSaveName);
-      } else if (event->code == kLoadKey) {
-        CMcp::loadGame(kQuickSaveName);
-      }
+  // The stand-ins for the save and load screens, with or without a room.
+  if (event->type == IWE_KEY_UP) {
+    if (event->code == kSaveKey) {
+      CMcp::savePlayerGame(kQuickSaveName);
+    } else if (event->code == kLoadKey) {
+      CMcp::loadGame(kQuickSaveName);
     }
+  }
+  if (currentRoom == nullptr) {
+    // The stand-in for the hotspot that leaves the rooms.
+    if (event->type == IWE_KEY_UP && event->code == kLeaveKey) exitRequested = 1;
     return IWR_PASS;
   }
   const bool down = event->type == IWE_KEY_DOWN;

@@ -22,10 +22,12 @@
 // loaded with the first room the screen gets (a missing cursor is fatal),
 // so that a screen without a room needs no data.
 //
-// Until the room loader joins, the mission gives the screen no room, only
-// its index and file name (setRoom): such a screen names the room and three
-// keys stand in for its hotspots: Enter leaves the rooms (a hotspot running
-// GF_Exit), F2 saves the game as "quicksave" and F3 loads it.
+// The mission's room loader (CMission::load_room) gives the screen the
+// room's index and file name (setRoom) and then the room built from the
+// room files. A screen that has no room (a mission that lists none) names
+// the room, and Enter stands in for a hotspot running GF_Exit: it leaves
+// the rooms. Until the front end has its save and load screens, F2 saves
+// the game as "quicksave" and F3 loads it, with or without a room.
 //
 // Module state; main thread only.
 #pragma once
@@ -57,7 +59,7 @@ class Gameflow : public IoWin {
   static constexpr int32_t kLeftAltKey = 0x38;
   static constexpr int32_t kRightAltKey = 0xB8;
   static constexpr int32_t kXKey = 0x2D;
-  // The stand-in keys of a screen without a room (on release).
+  // The stand-in keys (on release): Enter only without a room.
   static constexpr int32_t kLeaveKey = 28;  // Enter
   static constexpr int32_t kSaveKey = 60;   // F2
   static constexpr int32_t kLoadKey = 61;   // F3

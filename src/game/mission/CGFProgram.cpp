@@ -58,7 +58,8 @@ const CommandWord* CGFProgram::process(CCodeBlock* block) {
           Fatal("CGFProgram::process (load room) - no mission is running");
           return fail();
         }
-        target->changeRoom(room);
+        // The script names the room by its file name's CRC.
+        target->changeRoom(target->findRoom(room));
         break;
       }
       case kPlayMovie:

@@ -14,6 +14,7 @@
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/String.h"
 #include "game/Game.h"
+#include "game/frontend/BriefingSystem.h"
 #include "game/frontend/CPlaqueManager.h"
 #include "game/frontend/Gameflow.h"
 #include "game/flight/CFieldManager.h"
@@ -28,9 +29,8 @@
 #include "game/mission/CMcp.h"
 #include "game/mission/CProgram.h"
 #include "game/mission/CampaignHooks.h"
+#include "game/mission/CSFProgram.h"
 #include "game/mission/Comm.h"
-#include "game/mission/DemoFlight.h"
-#include "game/mission/MissionPlaceholders.h"
 
 constinit uint8_t CMission::takeoffRequested = 0;
 constinit int32_t CMission::takeoffShipNumber = 0;
@@ -189,13 +189,9 @@ IoWinResult CMission::update() {
       if (!flightShown) {
         CMcp::saveGame(CMcp::kReplay);
         IoWinManager::push(spaceflight);
-        if (takeoffRequested) {
-          startTakeoff(takeoffShipNumber);
-        } else if (DemoFlight::isBuilt()) {
-          // STAND-IN until the mission files ask for their takeoffs
-          // (MS_ShowTakeoffSequence): the demo flight launches from its carrier.
-          startTakeoff(DemoFlight::kLaunchCarrierNumber);
-        }
+        // A flight that has ended is only shown to end again: a takeoff on it
+        // would wait on the frozen world for ever, over the screens that follow.
+        if (takeoffRequested && !CSpaceflight::isFlightStopped()) startTakeoff(takeoffShipNumber);
         flightShown = 1;
       } else if (CSpaceflight::isFlightStopped()) {
         leaveSpaceflight();
@@ -205,8 +201,6 @@ IoWinResult CMission::update() {
           loadSector(sectorNames[currentSector]);
           sectorChangePending = 0;
         }
-        // Until the sectors' scripts end a flight, the demo flight's landing does.
-        DemoFlight::update();
       }
       return IWR_HANDLED;
 
@@ -221,7 +215,7 @@ IoWinResult CMission::update() {
       if (!briefingShown) {
         IoWinManager::push(briefing);
         briefingShown = 1;
-      } else if (briefing->briefingDone()) {
+      } else if (BriefingSystem::isDone()) {
         delete briefing;
         briefing = nullptr;
         briefingCreated = 0;
@@ -362,14 +356,6 @@ void CMission::startGameflow(int32_t room) {
   IoWinManager::push(gameflow);
 }
 
-void CMission::load_room(const char* roomName) {
-  roomChangePending = 0;
-  // The room loader (the room file's background and hotspots, the room's
-  // looping sound 60 - currentRoom) joins with the rooms; until then the
-  // gameflow screen names the room.
-  Gameflow::setRoom(currentRoom, roomName);
-}
-
 void CMission::startSpaceflight(int32_t sector) {
   if (spaceflight != nullptr) {
     Fatal("CMission::startSpaceflight - world already exists!\n");
@@ -385,16 +371,15 @@ void CMission::startSpaceflight(int32_t sector) {
   findMaterials(kShockwaveMaterials, shockwaveMaterials);
   // A pilot who turned on the player in the last flight does not carry it over.
   PoweredControl::resetFlightWords();
+  CSFProgram::landingCreated = 0;
   spaceflight = new (MM_HERE) CSpaceflight;
   // The build is a step in progress for the list code; the screen installs
   // the world (which starts the count at 0), so the count rises after it.
   SpaceflightWorld::raiseStepDepth();
-  // The sector loader (the sector file, the command-line objects, the
-  // developer scene and the spheres) joins with the mission files; until
-  // then every sector is the demo flight, spheres built.
-  DebugMessage("CMission::startSpaceflight - %s: sector %s is the demo flight\n", printable(fileName),
-               printable(getSectorName(sector)));
-  CSpaceflight::setPlayerShip(DemoFlight::build());
+  DebugMessage("CMission::startSpaceflight - %s: sector %s\n", printable(fileName), printable(getSectorName(sector)));
+  loadSector(getSectorName(sector));
+  loadDeveloperObjects();
+  SpaceflightWorld::buildSpheres();
   CSpaceflight::createViews();
   SpaceflightWorld::lowerStepDepth();
   if (CampaignHooks::services().preloadSoundEffect) {
@@ -402,9 +387,9 @@ void CMission::startSpaceflight(int32_t sector) {
   }
 }
 
-void CMission::loadSector(const char* sectorName) {
-  // The sector loader joins with the flight.
-  DebugMessage("CMission::loadSector - %s: %s\n", printable(fileName), printable(sectorName));
+Material* CMission::getFlareMaterial(uint32_t id) {
+  const uint32_t slot = id - kFlareMaterials.firstId;
+  return slot < std::size(flareMaterials) ? flareMaterials[slot] : nullptr;
 }
 
 void CMission::startTakeoff(int32_t baseShipNumber) {
@@ -433,8 +418,6 @@ void CMission::tearDownSpaceflight() {
   // The screen takes the world with it.
   delete spaceflight;
   spaceflight = nullptr;
-  // The ships' programs ran in the demo flight's script: it goes after them.
-  DemoFlight::remove();
   CFieldManager::remove();
   Comm::remove();
   Debris::uninstall();
@@ -453,9 +436,8 @@ void CMission::startBriefing(int32_t sector) {
     Fatal("CMission::startBriefing - briefing already exists!\n");
     return;
   }
-  // The briefing and its actors (from the sector file and the mission's own
-  // sector block) join with the briefing system.
-  briefing = new (MM_HERE) BriefingPlaceholder(getSectorName(sector));
+  briefing = new (MM_HERE) BriefingSystem;
+  loadBriefingObjects(getSectorName(sector));
 }
 
 void CMission::saveState(Iff& iff) const {

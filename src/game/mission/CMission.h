@@ -14,16 +14,12 @@
 // The series controller ends it by its finished flag; its destruction takes
 // its node off the controller's mission stack.
 //
-// The flight is the flight screen CSpaceflight with its world; until the
-// sector loader reads the mission's sectors, every sector is the demo
-// flight built in code (DemoFlight), which ends by its landing. The flight
-// screen, once built, stays for the rest of the mission: a later flight
-// shows it again (a stopped flight ends again at once).
+// The flight is the flight screen CSpaceflight with its world, loaded from
+// the sector's file (CMissionSectors.cpp). The flight screen, once built,
+// stays for the rest of the mission: a later flight shows it again (a
+// stopped flight ends again at once).
 //
 // Not part of the program yet, and standing in meanwhile:
-// - the briefing (BriefingSystem and its actors): a BriefingPlaceholder;
-// - the room loader (load_room with its hotspots): the gameflow screen shows
-//   the room's name, and its keys stand in for the hotspots (Gameflow.h);
 // - movies, the death-movie queue, the objectives viewer, the takeoff
 //   sequence, sound preloading and the statistics: CampaignHooks.
 //
@@ -36,11 +32,23 @@
 #include "engine/ui/IoWin.h"
 #include "game/mission/CCodeBlock.h"
 
-class BriefingPlaceholder;
+class BriefingSystem;
 class CProgram;
 class Gameflow;
 class Iff;
 class CSpaceflight;
+class CActionSphere;
+class CAsteroidBelt;
+class CPropertyList;
+class CapitalShip;
+class CapshipMissile;
+class Cargo;
+class Light;
+class Material;
+class Ship;
+namespace SectorObjects {
+struct Header;
+}
 
 class CMission : public IoWin {
  public:
@@ -105,10 +113,74 @@ class CMission : public IoWin {
   // Index checked against the count (fatal), then a pending change.
   void changeRoom(int32_t room);
   void changeSector(int32_t sector);
-  // Builds the current room of the gameflow screen.
+  // Builds the current room of the gameflow screen: the room file's
+  // background and hotspots, then those of the mission's FORM ROOM of the
+  // room, and the looping sound 60 - currentRoom. A null name (a mission
+  // without rooms) leaves the screen without a room.
   void load_room(const char* roomName);
-  // Loads a sector into the running flight.
+  // The body of a room file (FORM MED_) into the screen's room.
+  void readRoomFile(Iff& iff, const char* roomName);
+  // The FORM OBJS found from the position on (none: nothing happens), its
+  // hotspots added to the screen's room; the name is for messages.
+  void loadHotspots(Iff& iff, const char* sourceName);
+  // GF_LoadRoom's value: the index of the room whose file name has that
+  // CRC; a value naming no room is taken as an index.
+  int32_t findRoom(int32_t value) const;
+  // Loads a sector into the flight being built or running: the sector
+  // file's sky background and objects, then those of the mission's SCTR
+  // block number currentSector, then the asteroid belts they laid out
+  // (CMissionSectors.cpp).
   void loadSector(const char* sectorName);
+  // The FORM OBJS found from the position on (none: nothing happens).
+  void loadSectorObjects(Iff& iff, const char* sourceName);
+  // The object loaders, each with the object's property list (read after
+  // its kind) and, as needed, its TYPE name, id and position.
+  Ship* mission_loadShip(const CPropertyList& properties, int32_t kind, const char* typeName, uint32_t id,
+                         float x, float y, float z);
+  CapitalShip* mission_loadCapitalShip(const CPropertyList& properties, const char* typeName, uint32_t id,
+                                       float x, float y, float z);
+  // Null for PROP_TypeLight 0.
+  Light* mission_loadLight(const CPropertyList& properties, float x, float y, float z);
+  CActionSphere* mission_loadActionSphere(const CPropertyList& properties, uint32_t id, float x, float y, float z);
+  Cargo* mission_loadCargo(const CPropertyList& properties, uint32_t id, float x, float y, float z);
+  CapshipMissile* mission_loadCapshipMissile(const CPropertyList& properties, const char* typeName, uint32_t id,
+                                             float x, float y, float z);
+  Ship* mission_loadMultiShip(const CPropertyList& properties, const char* typeName, uint32_t id, float x,
+                              float y, float z);
+  // One object of a sector (SectorObjects' factory): the kind's loader.
+  // False when a fatal report returned.
+  bool createSectorObject(const SectorObjects::Header& header, const CPropertyList& properties);
+  // Kind 24: a sky element, its light, the light's lens flare.
+  bool loadHeavenlyBody(const SectorObjects::Header& header, const CPropertyList& properties);
+  // The player's action sphere of the last sector load.
+  int32_t getPlayerStartSphere() const { return playerStartSphere; }
+
+  // The player-ship tuning file (FT_GAME): FORM PLYR {DATA {f32 hull scale,
+  // f32 armour scale, f32 unused}}.
+  static constexpr const char* kPlayerTuningFile = "plyrtune";
+  // The ships the simulator's ship number 0 to 13 picks; until the
+  // simulator is built its mission and ship numbers stay 0.
+  static constexpr int32_t kSimulatorShipCount = 14;
+  static const char* const kSimulatorShips[kSimulatorShipCount];
+  static int32_t simulatorMission;
+  static int32_t simulatorShip;
+  static constexpr int32_t kBeltSlots = 4;
+  static constexpr int32_t kSkyBackgroundBase = 1500;
+  // The flight's lens-flare sprite material of that id (800 to 827), held
+  // while a flight is built; null otherwise.
+  static Material* getFlareMaterial(uint32_t id);
+  // The briefing's actors: the objects of the sector file and of the
+  // mission's SCTR block number currentSector whose briefing flag is 0.
+  void loadBriefingObjects(const char* sectorName);
+  // One FORM OBJS (found from the position on) of sector objects.
+  void loadBriefingObjectList(Iff& iff);
+  // One entered object form.
+  void loadBriefingObject(Iff& iff);
+  // At flight start: the "-l" objects and the "dorvaneMission" scene.
+  void loadDeveloperObjects();
+  void loadCommandLineObjects();
+  // FORM DORV of an opened file (anything else is fatal).
+  void loadDeveloperScene(Iff& iff);
 
   // The series controller starts a mission from a saved game: state 5.
   void requestLoad(const char* saveName);
@@ -138,7 +210,7 @@ class CMission : public IoWin {
   int32_t getCurrentSector() const { return currentSector; }
   Gameflow* getGameflow() const { return gameflow; }
   CSpaceflight* getSpaceflight() const { return spaceflight; }
-  BriefingPlaceholder* getBriefing() const { return briefing; }
+  BriefingSystem* getBriefing() const { return briefing; }
   float getPlayerHitPointPercent() const { return playerHitPointPercent; }
 
   // Shared by all missions.
@@ -174,10 +246,15 @@ class CMission : public IoWin {
   int32_t currentSector = 0;
   uint8_t sectorChangePending = 0;
   MissionState state = kRunProgram;
-  BriefingPlaceholder* briefing = nullptr;
+  BriefingSystem* briefing = nullptr;
   uint8_t flightStarted = 0;
   uint8_t briefingCreated = 0;
   uint8_t flightShown = 0;
   uint8_t briefingShown = 0;
   float playerHitPointPercent = 0.0f;
+  // One sector load: whether it made the player, the player's sphere and
+  // the asteroid belts it lays out.
+  uint8_t playerCreated = 0;
+  int32_t playerStartSphere = 0;
+  CAsteroidBelt* belts[kBeltSlots] = {};
 };

@@ -47,6 +47,3 @@ void PlaceholderScreen::draw() {
   if (text == nullptr || GL::current() == nullptr) return;
   if (Font* font = LanguageManager::getFont(kFont, 255, 255, 255)) font->putStrAt(text, kTextX, kTextY);
 }
-
-BriefingPlaceholder::BriefingPlaceholder(const char* sectorName)
-    : PlaceholderScreen("briefing", "briefing", sectorName) {}

@@ -1,12 +1,11 @@
-// The stand-in for the briefing (BriefingSystem) until that screen is part
-// of the program, so that a mission passes through its briefing state. It
-// is a window with the flag the mission polls (briefing done) that the real
-// screen has; it names what it stands for on screen and ends by itself
-// after kSeconds of frame time, or at once when Enter or Escape is released
-// (as the briefing's Escape would end it).
+// A stand-in screen for a screen that is not part of the program yet, so
+// that a mission can pass through the state that shows it. It is a window
+// with a flag its owner polls (isOver); it names what it stands for on
+// screen and ends by itself after kSeconds of frame time, or at once when
+// Enter or Escape is released.
 //
-// Like the screen it stands for, it passes every update on (the mission
-// below watches its flag) and keeps every event. The mission owns it.
+// It passes every update on (its owner below watches the flag) and keeps
+// every event. Its owner deletes it.
 // Main thread only.
 #pragma once
 
@@ -42,11 +41,4 @@ class PlaceholderScreen : public IoWin {
   char* text = nullptr;
   float elapsed = 0.0f;
   uint8_t over = 0;
-};
-
-// The briefing's stand-in: "briefing", with the done flag.
-class BriefingPlaceholder : public PlaceholderScreen {
- public:
-  explicit BriefingPlaceholder(const char* sectorName);
-  bool briefingDone() const { return isOver(); }
 };

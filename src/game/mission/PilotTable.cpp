@@ -124,6 +124,8 @@ bool load(Iff& iff) {
     // Other chunks may stand between the pilot forms.
     while (!iff.enterForm()) {
       if (!iff.skip(1)) {
+        Fatal("PilotTable::load - (DB) pilot form %d of %d missing (%s)", int(form), int(count - 1),
+              iff.describeLocation(location, kLocationRoom));
         free();
         return false;
       }

@@ -362,13 +362,13 @@ int32_t nextFromRoster(int32_t list) {
     return 0;
   }
   if (list < 0 || list >= kRosterCount) {
-    Fatal("StatisticsTracker::nextFromRoster - roster %d out of range [0,%d] in mission %s", int(list),
+    Fatal("StatisticsTracker::nextFromRoster - (DB) roster %d out of range [0,%d] in mission %s", int(list),
           int(kRosterCount - 1), printable(current->fileName));
     return 0;
   }
   const int32_t n = current->rosterCounts[list];
   if (n <= 0) {
-    Fatal("StatisticsTracker::nextFromRoster - roster %d of mission %s is empty", int(list),
+    Fatal("StatisticsTracker::nextFromRoster - (DB) roster %d of mission %s is empty", int(list),
           printable(current->fileName));
     return 0;
   }

@@ -4,8 +4,9 @@
 // the missile trigger once per joystick chord, the end countdown with its
 // music fade and the stop at 5 s, the autopilot's start delay and its
 // refusal after a hostile is seen, the debug key sequence, the input map
-// behind the window, the hooks the screen fills, the action-sphere search,
-// and the world render that switches off views that draw nothing.
+// behind the window, the input marks on the player's control, the hooks
+// the screen fills, the action-sphere search, and the world render that
+// switches off views that draw nothing.
 #include "game/flight/CSpaceflight.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "CameraFixture.h"
+#include "databuild/CockpitWriter.h"
 #include "databuild/InputMapWriter.h"
 #include "engine/engine/ControlMessageQueue.h"
 #include "engine/graphics/Material.h"
@@ -25,15 +27,18 @@
 #include "game/flight/DeathCamera.h"
 #include "game/flight/FixedViewCamera.h"
 #include "game/flight/FlybyCamera.h"
+#include "game/flight/PlayerControl.h"
 #include "game/flight/RotoCamera.h"
 #include "game/flight/StillCamera.h"
 #include "game/flight/TrackCamera.h"
 #include "game/flight/WingCamera.h"
 #include "game/frontend/CPlaqueManager.h"
 #include "game/frontend/Cockpit.h"
+#include "game/frontend/Options.h"
 #include "host/Platform.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/InputMap.h"
+#include "platform/win95/Sound.h"
 #include "platform/win95/Wind.h"
 
 namespace {
@@ -42,6 +47,7 @@ constexpr int32_t kKeyA = 0x1e;
 constexpr int32_t kKeyQ = 0x10;
 constexpr int32_t kKeyF1 = 0x3b;
 constexpr int32_t kViewMessage = 27;
+constexpr int32_t kCockpitStrings = 64;
 // The program's own debug access code, in order.
 constexpr int32_t kDebugKeys[CSpaceflight::kDebugKeyCount] = {0x1f, 0x14, 0x1e, 0x13, 0x21, 0x17, 0x13, 0x12};
 
@@ -54,6 +60,15 @@ class CSpaceflightTest : public CameraFixture {
     writeFile("win95/inputmap.iff", databuild::inputMapFile(map));
     writeHull();
     writeShip("fighter", fighterSource());
+    // The cockpit view reads the ship's cockpit file (one without gauges)
+    // and the texts of the language file "cockpit".
+    writeFile(databuild::cockpitPath("fighter"), databuild::cockpitFile(databuild::CockpitSource{}));
+    databuild::LanguageSectionSource texts;
+    texts.language = LanguageManager::getLanguage() != nullptr ? LanguageManager::getLanguage() : "English";
+    texts.section = "Cockpit";
+    for (int32_t i = 0; i < kCockpitStrings; ++i) texts.strings.push_back({"text " + std::to_string(i), 0, 0});
+    writeFile("language/cockpit." + databuild::languageCode(LanguageManager::getLanguage()),
+              databuild::languageFile({texts}));
     writePicture(1505);
   }
   void TearDown() override {
@@ -318,6 +333,45 @@ TEST_F(CSpaceflightTest, BothJoystickButtonsFireOneMissilePerChord) {
   EXPECT_EQ(waiting(13), 3);
 }
 
+// Every event marks the player's control as having seen input; under mouse
+// control (and only then) cursor buttons 0 and 1 are its two mouse buttons.
+TEST_F(CSpaceflightTest, EventsMarkThePlayersControlAndMouseControlGivesItTheButtons) {
+  fly();
+  // The control's afterburner sound comes from the sound pool.
+  Sound::install();
+  auto* control = new (MM_HERE) PlayerControl(CSpaceflight::getInputMap());
+  player->setControl(control);
+  const int32_t savedControlType = Options::applied.varControlType;
+  EXPECT_FALSE(control->isInputSeen());
+  send(IWE_KEY_UP, kKeyQ);
+  EXPECT_TRUE(control->isInputSeen());
+
+  Options::applied.varControlType = 0;
+  send(IWE_BUTTON_DOWN, 0);
+  EXPECT_FALSE(control->isMouseButtonDown(0));
+
+  Options::applied.varControlType = 1;
+  struct Case {
+    int32_t type;
+    int32_t button;
+    bool left;
+    bool right;
+  };
+  const Case cases[] = {
+      {IWE_BUTTON_DOWN, 0, true, false}, {IWE_BUTTON_DOWN, 1, true, true}, {IWE_BUTTON_DOWN, 2, true, true},
+      {IWE_BUTTON_UP, 0, false, true},   {IWE_BUTTON_UP, 3, false, true},  {IWE_BUTTON_UP, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.button));
+    send(c.type, c.button);
+    EXPECT_EQ(control->isMouseButtonDown(0), c.left);
+    EXPECT_EQ(control->isMouseButtonDown(1), c.right);
+  }
+  Options::applied.varControlType = savedControlType;
+  player->setControl(nullptr);
+  Sound::remove();
+}
+
 TEST_F(CSpaceflightTest, KeysGoThroughTheInputMap) {
   fly();
   EXPECT_EQ(send(IWE_KEY_DOWN, kKeyF1), IWR_HANDLED);
@@ -473,9 +527,13 @@ TEST_F(CSpaceflightTest, LaunchObjectsAndPointsFindTheOneSphereThatHoldsThem) {
 TEST_F(CSpaceflightTest, TheScreenFillsTheFlightHooksWhileItLives) {
   fly();
   EXPECT_EQ(FlightHooks::playerShip(), player);
+  // The explosion is the death view's subject; the view on screen stays
+  // (after an ejection the ejection camera keeps the pod).
   SpaceObject* explosion = target(Vector(0, 0, 100), 5.0f, "explosion");
+  CSpaceflight::switchView(CSpaceflight::kEjectView, nullptr);
   FlightHooks::showDeathView(explosion);
-  EXPECT_EQ(CSpaceflight::getCurrentView(), CSpaceflight::kDeathView);
+  EXPECT_EQ(CSpaceflight::getCurrentView(), CSpaceflight::kEjectView);
+  EXPECT_FALSE(CSpaceflight::getView(CSpaceflight::kDeathView)->isActive());
   EXPECT_EQ(CSpaceflight::getView(CSpaceflight::kDeathView)->getTargetObject(), explosion);
   EXPECT_EQ(CSpaceflight::getInstance(), flight);
   delete flight;

@@ -13,6 +13,7 @@
 
 #include "CameraFixture.h"
 #include "databuild/CapsWriter.h"
+#include "databuild/CockpitWriter.h"
 #include "databuild/DemoLaunch.h"
 #include "databuild/InputMapWriter.h"
 #include "game/flight/MissileFixture.h"
@@ -42,6 +43,14 @@ class CameraSequenceTest : public CameraFixture {
     writeFile("win95/inputmap.iff", databuild::inputMapFile(databuild::InputMapSource{}));
     writeHull();
     writeShip("fighter", fighterSource());
+    // The cockpit view reads the ship's cockpit file and the "cockpit" texts.
+    writeFile(databuild::cockpitPath("fighter"), databuild::cockpitFile(databuild::CockpitSource{}));
+    databuild::LanguageSectionSource cockpitTexts;
+    cockpitTexts.language = LanguageManager::getLanguage() != nullptr ? LanguageManager::getLanguage() : "English";
+    cockpitTexts.section = "Cockpit";
+    cockpitTexts.strings.push_back({"text 0", 0, 0});
+    writeFile("language/cockpit." + databuild::languageCode(LanguageManager::getLanguage()),
+              databuild::languageFile({cockpitTexts}));
     writePicture(1505);
     for (const databuild::DemoLaunchFile& file : databuild::demoLaunchFiles()) writeFile(file.path, file.bytes);
     for (const databuild::CapsFile& file : databuild::demoCarrierFiles()) writeFile(file.path, file.bytes);

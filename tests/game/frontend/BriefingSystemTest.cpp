@@ -12,6 +12,7 @@
 #include "BriefingFixture.h"
 #include "databuild/DemoBriefing.h"
 #include "databuild/IffWriter.h"
+#include "engine/graphics/Camera.h"
 #include "engine/graphics/CompositeAppearance.h"
 #include "support/MenuFixture.h"
 #include "engine/graphics/ObjectList.h"
@@ -31,6 +32,11 @@ constexpr const char* kScripts =
     "function Voice\n"
     "  _Assign_Fi s0, 3\n  _Assign_Fi s1, 12\n  _Assign_Fi s2, 2\n"
     "  BRIEF_Voiceover s0, s1, s2\n"
+    "  _Assign_Fi s7, 100000\n"
+    "  BRIEF_WaitSeconds s7\n"
+    "end\n"
+    "function Followed\n"
+    "  0xe8741400\n"
     "  _Assign_Fi s7, 100000\n"
     "  BRIEF_WaitSeconds s7\n"
     "end\n";
@@ -128,6 +134,75 @@ TEST_F(BriefingSystemTest, FitsTheSceneIntoFiveHundred) {
   EXPECT_FLOAT_EQ(a->getHomePosition().x, -500.0f);
   EXPECT_EQ(BriefingSystem::getDistance(), -200.0f);
   EXPECT_EQ(BriefingSystem::getCameraMode(), 0);
+}
+
+// Mended: the camera stood d (-200) units along its own view axis, in front
+// of the point it should look at: under the map plane looking down, and in
+// the orbit view between the centre and the target, facing away from it.
+// The screen showed neither grid nor actors. Now the point looked at is
+// -d ahead: the pan point in the map view, the followed actor in the orbit
+// view, both in the middle of the viewport (0, 80) to (639, 399).
+TEST_F(BriefingSystemTest, TheCameraLooksAtTheScene) {
+  const auto onScreen = [](const Vector& point, int32_t* x = nullptr, int32_t* y = nullptr) {
+    int32_t px = 0;
+    int32_t py = 0;
+    const bool seen = BriefingSystem::camera()->projectToScreen(point, &px, &py, false, false) && px >= 0 &&
+                      px <= 639 && py >= 80 && py <= 399;
+    if (x != nullptr) *x = px;
+    if (y != nullptr) *y = py;
+    return seen;
+  };
+  const auto distanceTo = [](const Vector& point) {
+    return std::sqrt((positionOf(BriefingSystem::camera()) - point).lengthSquared());
+  };
+
+  // The map view over the centre, from above, zoomed out to see both.
+  startBriefing();
+  CBriefingObject* west = actor("West", Vector(0, 0, 0));
+  CBriefingObject* east = actor("East", Vector(100, 0, 0));
+  fit();
+  BriefingSystem::setZoom(-1500.0f, 0.0f);
+  BriefingSystem::step();
+  EXPECT_GT(positionOf(BriefingSystem::camera()).y, 0.0f);
+  EXPECT_NEAR(distanceTo(Vector()), 1500.0f, 1.0f);
+  int32_t x = 0;
+  int32_t y = 0;
+  EXPECT_TRUE(onScreen(Vector(), &x, &y));
+  EXPECT_NEAR(x, 320, 2);
+  EXPECT_NEAR(y, 240, 2);
+  EXPECT_TRUE(onScreen(positionOf(west)));
+  EXPECT_TRUE(onScreen(positionOf(east)));
+
+  // West followed at the start distance: the pan point reaches it. Then the
+  // orbit view: beyond West, looking over it at the centre and East; with
+  // swoop the camera glides and turns there by limited steps.
+  for (const bool swoop : {false, true}) {
+    SCOPED_TRACE(swoop ? "swoop" : "no swoop");
+    startBriefing();
+    west = actor("West", Vector(0, 0, 0), "Followed");
+    east = actor("East", Vector(100, 0, 0));
+    fit();
+    steps(64);
+    EXPECT_NEAR(distanceTo(positionOf(west)), 200.0f, 1.0f);
+    EXPECT_TRUE(onScreen(positionOf(west), &x, &y));
+    EXPECT_NEAR(x, 320, 2);
+    EXPECT_NEAR(y, 240, 2);
+    EXPECT_FALSE(onScreen(positionOf(east)));
+
+    BriefingSystem::setCameraSwoop(swoop);
+    BriefingSystem::setCameraMode(1);
+    steps(1);
+    if (swoop) {
+      EXPECT_GT(std::fabs(distanceTo(Vector()) - 700.0f), 10.0f);
+      steps(255);
+    }
+    EXPECT_NEAR(distanceTo(Vector()), 700.0f, 1.0f);
+    EXPECT_TRUE(onScreen(positionOf(west), &x, &y));
+    EXPECT_NEAR(x, 320, 2);
+    EXPECT_NEAR(y, 240, 2);
+    EXPECT_TRUE(onScreen(Vector()));
+    EXPECT_TRUE(onScreen(positionOf(east)));
+  }
 }
 
 // Mended: one actor, or all at one spot (R = 0), are centred and not

@@ -242,6 +242,16 @@ TEST_F(GameflowTest, WithoutARoomEnterLeavesTheRooms) {
   EXPECT_EQ(Gameflow::exitRequested, 1);
 }
 
+TEST_F(GameflowTest, WithARoomEnterIsNoStandIn) {
+  Gameflow gameflow;
+  threeHotspots();
+  IoWinEvent event;
+  event.type = IWE_KEY_UP;
+  event.code = Gameflow::kLeaveKey;
+  EXPECT_EQ(gameflow.processEvent(&event), IWR_PASS);
+  EXPECT_EQ(Gameflow::exitRequested, 0);
+}
+
 TEST_F(GameflowTest, ANewRoomReplacesTheOldOne) {
   Gameflow gameflow;
   threeHotspots();

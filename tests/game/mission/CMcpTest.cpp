@@ -67,8 +67,9 @@ TEST_F(CMcpTest, TheSeriesProgramStartsTheMissionItChose) {
   EXPECT_EQ(flag("SeriesStage"), 1);
   EXPECT_EQ(CMcp::getMissionDepth(), 1);
   // The mission reads its file in its first update and runs its program.
-  EXPECT_EQ(mission()->getRoomCount(), 1);
+  EXPECT_EQ(mission()->getRoomCount(), 2);
   EXPECT_STREQ(mission()->getRoomName(0), "hangar.rm");
+  EXPECT_STREQ(mission()->getRoomName(1), "bar.rm");
   EXPECT_STREQ(mission()->getSectorName(0), "patrol.sct");
 }
 

@@ -44,9 +44,11 @@ TEST_F(CMissionTest, TheMissionProgramWalksItsStates) {
   ASSERT_NE(mission()->getGameflow(), nullptr);
   EXPECT_EQ(IoWinManager::stackTop(), mission()->getGameflow());
   EXPECT_STREQ(Gameflow::getRoomName(), "hangar.rm");
+  ASSERT_NE(Gameflow::getCurrentRoom(), nullptr);
+  EXPECT_EQ(Gameflow::getCurrentRoom()->getHotspotCount(), 3);
 
   // Leaving the rooms saves "autosave"; the briefing follows.
-  pressAndRun(kEnterKey);
+  leaveRooms();
   EXPECT_TRUE(exists("autosave.wsg"));
   EXPECT_EQ(mission()->getGameflow(), nullptr);
   EXPECT_EQ(mission()->getState(), CMission::kBriefing);
@@ -55,7 +57,7 @@ TEST_F(CMissionTest, TheMissionProgramWalksItsStates) {
   EXPECT_EQ(flag("Visits"), 1);
 
   // The briefing's Escape; then the flight, after "replay".
-  pressAndRun(kEscapeKey);
+  leaveBriefing();
   EXPECT_EQ(mission()->getBriefing(), nullptr);
   EXPECT_EQ(mission()->getState(), CMission::kSpaceflight);
   EXPECT_TRUE(exists("replay.wsg"));
@@ -74,8 +76,8 @@ TEST_F(CMissionTest, TheMissionProgramWalksItsStates) {
   // Once more round: the second flight shows the same screen (the world is
   // built once), which has stopped, so it ends at once; then MS_Exit ends
   // the mission and the series ends.
-  pressAndRun(kEnterKey);
-  pressAndRun(kEscapeKey);
+  leaveRooms();
+  tapAndRun(kEscapeKey);
   frames(12);
   EXPECT_EQ(mission(), nullptr);
   const std::string log = host::debugCapture();
@@ -86,15 +88,17 @@ TEST_F(CMissionTest, TheMissionProgramWalksItsStates) {
   EXPECT_EQ(statesSeen(), (std::vector<int>{0, 2, 3, 2, 1, 2, 0, 2, 3, 2, 1, 2}));
 }
 
-TEST_F(CMissionTest, TheBriefingStandInEndsByItselfTheFlightDoesNot) {
+TEST_F(CMissionTest, TheBriefingWaitsForEscapeTheFlightForItsEnd) {
   writeDemoCampaign();
   new (MM_HERE) CMcp("demo", true);
   frames(3);
-  pressAndRun(kEnterKey);
+  leaveRooms();
   ASSERT_EQ(mission()->getState(), CMission::kBriefing);
-  // Two seconds of frames end the briefing's stand-in; the flight flies on
-  // until something ends it.
+  // The briefing stays until its Escape (or its actors end it); the flight
+  // flies on until something ends it.
   frames(70);
+  EXPECT_EQ(mission()->getState(), CMission::kBriefing);
+  leaveBriefing();
   EXPECT_EQ(mission()->getState(), CMission::kSpaceflight);
   frames(70);
   EXPECT_EQ(mission()->getState(), CMission::kSpaceflight);
@@ -167,13 +171,13 @@ TEST_F(CMissionTest, AMissionWithoutNamesLoadsAndVShowsThreeLines) {
 TEST_F(CMissionTest, TheEndOfTheProgramEndsTheMissionAndTakesItsNodeOff) {
   startMission("program Main\nroom r.rm\nfunction Main\n  MS_RunBriefing\nend\n");
   ASSERT_NE(mission(), nullptr);
-  pressAndRun(kEscapeKey, 3);
+  tapAndRun(kEscapeKey, 3);
   EXPECT_EQ(mission(), nullptr);
   EXPECT_EQ(CMcp::getMissionDepth(), 0);
 }
 
 TEST_F(CMissionTest, AMenuSceneFliesItsFirstSectorAndEndsWithTheFlight) {
-  writeMission("scene.mis", "program Main\nsector s.sct\nfunction Main\n  SYS_Fatal 1\nend\n");
+  writeMission("scene.mis", "program Main\nsector patrol.sct\nfunction Main\n  SYS_Fatal 1\nend\n" + demoSectorPrograms());
   writeLayout("1 none.mis\n");
   writeFlightData();
   new (MM_HERE) CMcp(nullptr, true);

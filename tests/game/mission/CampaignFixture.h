@@ -5,6 +5,11 @@
 // working directory (saved games, "options.ops"). Frames run as the game's
 // frame loop runs them, without drawing.
 //
+// The rooms a mission lists are room files: writeMission writes a plain
+// room (its launch pad leaves the rooms) for each that has none yet, and
+// writeDemoCampaign the demo's (writeDemoRooms). Hotspots are clicked with
+// clickHotspot, and leaveRooms clicks the launch pad.
+//
 // A mission that flies needs writeFlightData (writeDemoCampaign calls it):
 // the demo's flight data in the archive "flight.tre" below the directory's
 // own files, and the flight modules the game installs at its start. The
@@ -18,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "databuild/BrefWriter.h"
+#include "databuild/BitmapWriter.h"
 #include "databuild/CampaignWriter.h"
 #include "databuild/CapsWriter.h"
 #include "databuild/CmisWriter.h"
@@ -39,10 +46,15 @@
 #include "databuild/DemoText.h"
 #include "databuild/FieldWriter.h"
 #include "databuild/DemoCampaign.h"
+#include "databuild/DemoCockpit.h"
+#include "databuild/DemoRooms.h"
+#include "databuild/DemoSector.h"
+#include "databuild/RoomWriter.h"
 #include "databuild/FileBytes.h"
 #include "databuild/FormationWriter.h"
 #include "databuild/InputMapWriter.h"
 #include "databuild/LanguageWriter.h"
+#include "databuild/MenuDescription.h"
 #include "databuild/PilotWriter.h"
 #include "databuild/TreWriter.h"
 #include "engine/engine/Crc.h"
@@ -54,9 +66,12 @@
 #include "engine/graphics/Appearance.h"
 #include "engine/graphics/ParticleSystem.h"
 #include "engine/graphics/QuadAppear.h"
+#include "engine/ui/CHotspot.h"
+#include "engine/ui/CRoom.h"
 #include "engine/ui/IoWinEvent.h"
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
+#include "game/frontend/BriefingSystem.h"
 #include "game/frontend/CPlaqueManager.h"
 #include "game/Game.h"
 #include "game/flight/AIPriorityList.h"
@@ -75,10 +90,11 @@
 #include "game/flight/TrailObject.h"
 #include "game/frontend/Gameflow.h"
 #include "game/mission/CMcp.h"
+#include "game/mission/CGFProgram.h"
 #include "game/mission/CMission.h"
 #include "game/mission/CampaignHooks.h"
 #include "game/mission/MissionClock.h"
-#include "game/mission/MissionPlaceholders.h"
+#include "game/mission/PilotTable.h"
 #include "host/DebugOutput.h"
 #include "host/Platform.h"
 #include "host/Time.h"
@@ -129,6 +145,13 @@ class CampaignFixture : public testing::Test {
             databuild::languageFile({section}));
     }
     write(databuild::commTimesPath(), databuild::commTimesFile({}));
+    // The rooms' cursors; the hotspots' programs are the gameflow's.
+    write("gameflow/mouse_f.iff", databuild::bitmapFile(plainPicture(2, 2, 1)));
+    write("gameflow/mouse_h.iff", databuild::bitmapFile(plainPicture(2, 2, 2)));
+    CGFProgram::installHotspotFactory();
+    // Every briefing reads its screen's menu and its table file.
+    write("menu/briefing.iff", databuild::buildMenuFromDescription("ELEM briefing { }\n", "briefing", {}));
+    write("briefing/briefing.iff", databuild::briefingFile({}));
     host::startDebugCapture();
   }
 
@@ -144,6 +167,7 @@ class CampaignFixture : public testing::Test {
     CPlaqueManager::remove();
     workingDirectory.reset();
     ExitChain::exit();
+    CHotspot::setProgramFactory(nullptr);
   }
 
   void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
@@ -153,8 +177,50 @@ class CampaignFixture : public testing::Test {
   void writeSeries(const std::string& name, const std::string& text) const {
     write("mission/" + name + ".srs", databuild::seriesFile(databuild::parseSeriesText(text, name), name));
   }
+  // Each room the mission lists that has no file yet gets a plain one: a
+  // background and the hotspot "LaunchPad" over the whole screen, whose
+  // click leaves the rooms (the function LeaveRooms, added to the mission's
+  // script unless it has one).
   void writeMission(const std::string& name, const std::string& text) const {
-    write("mission/" + name, databuild::missionFile(databuild::parseMissionText(text, name), name));
+    databuild::MissionSource source = databuild::parseMissionText(text, name);
+    bool plainRooms = false;
+    for (const std::string& room : source.rooms) {
+      if (exists("mission/" + room)) continue;
+      databuild::RoomSource plain;
+      plain.background = "plainroom.pcx";
+      databuild::HotspotSource leave;
+      leave.id = databuild::hotspotId(databuild::kDemoLaunchHotspot);
+      leave.vertices = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+      leave.click = databuild::kDemoLaunchFunction;
+      leave.display = databuild::HotspotDisplay{0, 1, 0, 0};
+      plain.hotspots.push_back(leave);
+      write("mission/" + room, databuild::roomFile(plain));
+      plainRooms = true;
+    }
+    if (plainRooms) {
+      write("gameflow/plainroom.iff", databuild::bitmapFile(plainPicture(4, 4, 1)));
+      if (source.script.find(std::string("function ") + databuild::kDemoLaunchFunction) == std::string::npos)
+        source.script += std::string("\nfunction ") + databuild::kDemoLaunchFunction + "\n  GF_Exit\nend\n";
+    }
+    write("mission/" + name, databuild::missionFile(source, name));
+  }
+  // The demo's rooms and their pictures.
+  void writeDemoRooms() const {
+    for (const databuild::DemoRoomFile& file : databuild::demoRoomFiles()) {
+      std::string path = file.path;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      write(path, file.bytes);
+    }
+  }
+  static databuild::BitmapSource plainPicture(int32_t width, int32_t height, uint16_t colour) {
+    databuild::BitmapSource source;
+    databuild::BitmapFrameSource frame;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.assign(size_t(width * height), colour);
+    frame.palette.colors = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}};
+    source.frames.push_back(frame);
+    return source;
   }
   void writeLayout(const std::string& text) const {
     write("game/cdlayout.iff", databuild::discLayoutFile(databuild::parseDiscLayoutText(text, "cdlayout")));
@@ -162,6 +228,7 @@ class CampaignFixture : public testing::Test {
   // The demo's series, mission and layout, and what its flight needs.
   void writeDemoCampaign() {
     writeSeries("demo", databuild::kDemoSeriesText);
+    writeDemoRooms();
     writeMission("demo.mis", databuild::kDemoMissionText);
     writeLayout(databuild::kDemoLayoutText);
     writeFlightData();
@@ -185,6 +252,7 @@ class CampaignFixture : public testing::Test {
     databuild::addDemoFlightData(archive);
     databuild::addDemoLaunch(archive);
     databuild::addDemoLanding(archive);
+    databuild::addDemoCockpit(archive);
     databuild::addDemoShips(archive);
     databuild::addDemoDogfight(archive);
     databuild::addDemoBullets(archive);
@@ -194,6 +262,8 @@ class CampaignFixture : public testing::Test {
     databuild::addDemoEffects(archive);
     databuild::addDemoExplosions(archive);
     databuild::addDemoField(archive);
+    // The demo mission's sector, which its flights fly.
+    databuild::addDemoSector(archive);
     archive.write((directory / kFlightArchive).string());
     for (const char* table : {"space/debris.iff", "space/fieldmgr.iff"}) std::filesystem::remove(directory / table);
     for (const char* name : {"callsign", "category"})
@@ -225,6 +295,9 @@ class CampaignFixture : public testing::Test {
     CapitalShip::install();
     ExplodingObject::install();
     Particle::installPool();
+    // The sectors' ships take their pilots from the table (the series loads
+    // it in the game; here no statistics hooks are installed).
+    PilotTable::load();
     flightModules = true;
   }
   void removeFlightModules() {
@@ -240,6 +313,7 @@ class CampaignFixture : public testing::Test {
     CQuadAppear::removePool();
     ShipHooks::reset();
     Sound::remove();
+    PilotTable::free();
     flightModules = false;
   }
 
@@ -270,6 +344,46 @@ class CampaignFixture : public testing::Test {
     releaseKey(code);
     frames(n);
   }
+  // A key pressed and released, delivered in the next frame (the briefing
+  // acts on the press).
+  static void tapAndRun(int32_t code, int n = 3) {
+    IoWinManager::postEvent(IWE_KEY_DOWN)->code = code;
+    releaseKey(code);
+    frames(n);
+  }
+
+  // The player clicks the hotspot of that name in the room shown. The
+  // campaign runs without a screen, where every hotspot shrinks to a
+  // point, so the click goes straight to the hotspot's click program, as
+  // the room sends it (CRoom's own tests cover the hit test); then n frames.
+  static void clickHotspot(const char* name, int n = 3) {
+    CRoom* room = Gameflow::getCurrentRoom();
+    ASSERT_NE(room, nullptr) << "no room to click " << name << " in";
+    for (int32_t i = 0; i < room->getHotspotCount(); ++i) {
+      if (room->getHotspot(i)->getId() == databuild::hotspotId(name)) {
+        room->getHotspot(i)->runClickProgram();
+        frames(n);
+        return;
+      }
+    }
+    FAIL() << "the room has no hotspot " << name;
+  }
+  // Out of the rooms by the launch pad (the demo's and every plain room's).
+  static void leaveRooms(int n = 3) { clickHotspot(databuild::kDemoLaunchHotspot, n); }
+  // The programs that the demo sector's objects start (DemoSector), for a
+  // test's own mission that flies that sector: each waits for ever.
+  static std::string demoSectorPrograms() {
+    std::string text;
+    for (const std::string function : {"SectorPlayer", "SectorFriend", "SectorHostile", "SectorNav"}) {
+      text += "function " + function + "\n  _Assign_Fi s0, 1\n" + function + "Wait:\n  AI_WaitSeconds s0\n  _Goto " +
+              function + "Wait\nend\n";
+    }
+    return text;
+  }
+  // Escape ends the demo briefing; the mission's program then asks for the
+  // takeoff and the flight, one command an update, and the flight's world is
+  // built in the fourth frame.
+  static void leaveBriefing() { tapAndRun(kEscapeKey, 4); }
 
   // The states the missions went through, from their debug messages.
   static std::vector<int> statesSeen() {

@@ -1,27 +1,39 @@
-// The mission's flight state with the flight screen on the demo flight:
-// what a flight starts with, the takeoff the demo mission asks for, the
-// hit points a flight leaves, and the two ways it ends: the end request
-// (which ends the mission, and the series goes on) and the landing at the
-// second nav sphere's carrier.
-#include "game/mission/DemoFlight.h"
-
+// The mission's flight state with the flight screen on the demo mission's
+// sector ("patrol.sct", built from its file): what a flight starts with,
+// the takeoff the demo mission asks for, the hit points a flight leaves,
+// and the two ways it ends: the end request (which ends the mission, and
+// the series goes on) and the landing at the second nav sphere's carrier.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/engine/Crc.h"
 #include "engine/graphics/ObjectList.h"
 #include "game/flight/CActionSphere.h"
 #include "game/flight/CLandingSequence.h"
 #include "game/flight/CStarCamera.h"
 #include "game/flight/CapitalShip.h"
 #include "game/flight/Formation.h"
+#include "game/flight/ObjectRegistry.h"
 #include "game/flight/PlayerControl.h"
 #include "game/flight/SpaceflightWorld.h"
 #include "game/flight/TakeoffSequence.h"
+#include "game/mission/CSFProgram.h"
 #include "game/mission/CampaignFixture.h"
 
 namespace {
+
+// The demo sector (tools/databuild DemoSector) and its scripts (DemoCampaign).
+constexpr int32_t kPlayerSide = 0;
+constexpr int32_t kHostileWingSize = 2;
+constexpr float kArrivalDistance = 600.0f;
+// The player's script lands him within this distance of "landing".
+constexpr float kLandingDistance = 2000.0f;
+// The scripts look once a second: more frames than that.
+constexpr int kScriptSecond = 40;
+
+int32_t numberOf(const char* name) { return int32_t(crcString(name)); }
 
 // The demo mission, started afresh by its series whenever it ends.
 constexpr const char* kLoopSeries =
@@ -37,11 +49,17 @@ class MissionFlightTest : public CampaignFixture {
     if (loop) writeSeries("loop", kLoopSeries);
     new (MM_HERE) CMcp(loop ? "loop" : "demo", true);
     frames(3);
-    pressAndRun(kEnterKey);
-    pressAndRun(kEscapeKey);
+    leaveRooms();
+    leaveBriefing();
     ASSERT_NE(mission(), nullptr);
     ASSERT_EQ(mission()->getState(), CMission::kSpaceflight);
     ASSERT_NE(CSpaceflight::getPlayerShip(), nullptr);
+    // The objects' scripts set their sides and wake them.
+    frames(3);
+  }
+  static CapitalShip* carrier(const char* name) {
+    Object* object = ObjectRegistry::findByNumber(numberOf(name));
+    return object != nullptr ? dynamic_cast<CapitalShip*>(object) : nullptr;
   }
   static SpaceObject* named(const char* name) {
     ObjectList* ships = SpaceflightWorld::getList(SpaceflightWorld::kShips);
@@ -85,7 +103,7 @@ TEST_F(MissionFlightTest, AFlightStartsWithItsViewsThePlayerTheWingsTheCarriersA
   // The player flies under his own control, with a wingman in his wing.
   Ship* player = CSpaceflight::getPlayerShip();
   EXPECT_NE(dynamic_cast<PlayerControl*>(player->getControl()), nullptr);
-  EXPECT_EQ(player->getSide(), DemoFlight::kPlayerSide);
+  EXPECT_EQ(player->getSide(), kPlayerSide);
   SpaceObject* wingman = named("wingman");
   ASSERT_NE(wingman, nullptr);
   EXPECT_TRUE(Formation::sameWing(player, wingman));
@@ -96,12 +114,12 @@ TEST_F(MissionFlightTest, AFlightStartsWithItsViewsThePlayerTheWingsTheCarriersA
     ASSERT_NE(ship, nullptr) << leader;
     EXPECT_TRUE(ship->isHostileTo(player)) << leader;
     EXPECT_TRUE(Formation::isWingLeader(ship)) << leader;
-    EXPECT_EQ(Formation::getWingSize(Formation::nameCrc(ship)), DemoFlight::kHostileWingSize) << leader;
+    EXPECT_EQ(Formation::getWingSize(Formation::nameCrc(ship)), kHostileWingSize) << leader;
   }
   // The friendly carriers: the launch carrier at the first nav sphere, the
   // landing carrier at the centre of the second.
-  CapitalShip* launch = DemoFlight::getLaunchCarrier();
-  CapitalShip* landing = DemoFlight::getLandingCarrier();
+  CapitalShip* launch = carrier("carrier");
+  CapitalShip* landing = carrier("landing");
   ASSERT_NE(launch, nullptr);
   ASSERT_NE(landing, nullptr);
   EXPECT_FALSE(launch->isHostileTo(player));
@@ -116,7 +134,7 @@ TEST_F(MissionFlightTest, AFlightStartsWithItsViewsThePlayerTheWingsTheCarriersA
     ASSERT_NE(sphere, nullptr) << slot;
     EXPECT_TRUE(sphere->installed) << slot;
     EXPECT_EQ(sphere->sphereIndex, slot);
-    EXPECT_FLOAT_EQ(sphere->arrivalDistance, DemoFlight::kArrivalDistance);
+    EXPECT_FLOAT_EQ(sphere->arrivalDistance, kArrivalDistance);
   }
   CActionSphere* first = SpaceflightWorld::getSphere(1);
   CActionSphere* second = SpaceflightWorld::getSphere(2);
@@ -124,26 +142,25 @@ TEST_F(MissionFlightTest, AFlightStartsWithItsViewsThePlayerTheWingsTheCarriersA
   EXPECT_LT(first->distanceSquaredTo(positionOf(launch)), first->radius * first->radius);
   EXPECT_LT(second->distanceSquaredTo(positionOf(landing)), 1.0f);
   // The autopilot stops within the landing reach, so its arrival lands.
-  EXPECT_LT(second->arrivalDistance, landing->getRadius() + DemoFlight::kLandingMargin);
+  EXPECT_LT(second->arrivalDistance, kLandingDistance);
 }
 
 TEST_F(MissionFlightTest, TheDemoFlightTakesOffFromItsLaunchCarrier) {
   TakeoffSequence::install();
   flyDemo();
-  EXPECT_EQ(CMission::takeoffRequested, 0);
+  // The mission's flight function asked for the launch from "carrier".
+  EXPECT_EQ(CMission::takeoffRequested, 1);
+  EXPECT_EQ(CMission::takeoffShipNumber, numberOf("carrier"));
   EXPECT_TRUE(TakeoffSequence::isRunning());
-  // No landing while the takeoff holds the flight, even at the carrier.
-  moveTo(CSpaceflight::getPlayerShip(), positionOf(DemoFlight::getLandingCarrier()));
-  frames(2);
-  EXPECT_FALSE(DemoFlight::isLandingStarted());
 }
 
 TEST_F(MissionFlightDeathTest, ATakeoffFromAShipThatIsNotThereIsFatal) {
   writeFlightData();
   writeSeries("one", "program SeriesMain\nmission m.mis\nfunction SeriesMain\n  _Assign_Fi s0, 0\n  MCP_RunMission s0\nend\n");
   writeMission("m.mis",
-               "program Main\nsector s.sct\nfunction Main\n  _Assign_Fi s0, 3\n  MS_ShowTakeoffSequence s0\n"
-               "  _Assign_Fi s0, 0\n  MS_RunSpaceflight s0\nend\n");
+               "program Main\nsector patrol.sct\nfunction Main\n  _Assign_Fi s0, 3\n  MS_ShowTakeoffSequence s0\n"
+               "  _Assign_Fi s0, 0\n  MS_RunSpaceflight s0\nend\n" +
+               demoSectorPrograms());
   writeLayout("1 m.mis\n");
   EXPECT_EXIT(
       {
@@ -181,23 +198,20 @@ TEST_F(MissionFlightTest, TheEndRequestStopsTheFlightAfterItsTimeAndTheSeriesGoe
 TEST_F(MissionFlightTest, FlyingUpToTheLandingCarrierLandsAndEndsTheFlight) {
   flyDemo(true);
   Ship* player = CSpaceflight::getPlayerShip();
-  CapitalShip* landing = DemoFlight::getLandingCarrier();
+  CapitalShip* landing = carrier("landing");
   ASSERT_NE(landing, nullptr);
-  const float reach = landing->getRadius() + DemoFlight::kLandingMargin;
   const Vector centre = positionOf(landing);
 
-  // Just outside the reach nothing happens; just inside the landing starts,
-  // once.
-  moveTo(player, centre + Vector(0.0f, 0.0f, reach + 5.0f));
-  EXPECT_FALSE(DemoFlight::inLandingReach(player, landing));
-  frames(1);
-  EXPECT_FALSE(DemoFlight::isLandingStarted());
-  moveTo(player, centre + Vector(0.0f, 0.0f, reach - 5.0f));
-  EXPECT_TRUE(DemoFlight::inLandingReach(player, landing));
-  frames(1);
-  EXPECT_TRUE(DemoFlight::isLandingStarted());
+  // Outside the script's distance nothing happens; inside it the landing
+  // starts, once.
+  moveTo(player, centre + Vector(0.0f, 0.0f, kLandingDistance + 300.0f));
+  frames(kScriptSecond);
+  EXPECT_FALSE(CSFProgram::landingCreated);
+  EXPECT_FALSE(CLandingSequence::isRunning());
+  moveTo(player, centre + Vector(0.0f, 0.0f, kLandingDistance - 300.0f));
+  frames(kScriptSecond);
+  EXPECT_TRUE(CSFProgram::landingCreated);
   EXPECT_TRUE(CLandingSequence::isRunning());
-  EXPECT_FALSE(DemoFlight::update());
 
   // The landing's end request ends the flight, and with it the mission; the
   // series goes on.

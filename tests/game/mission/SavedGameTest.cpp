@@ -39,9 +39,12 @@ class SavedGameTest : public CampaignFixture {
   static void setFlag(const char* name, int32_t value) { CMcp::setFlagValue(crcString(name), value); }
 };
 
+// In a state case's keys: leave the rooms by their launch pad.
+constexpr int32_t kLeave = -1;
+
 struct StateCase {
   const char* name;
-  std::vector<int32_t> keys;  // released one after the other to reach the state
+  std::vector<int32_t> keys;  // tapped one after the other to reach the state
   CMission::MissionState savedIn;
   // After the load (back in the rooms) and leaving the rooms: where the
   // program's next command takes the mission.
@@ -54,7 +57,7 @@ class SavedGameStateTest : public SavedGameTest, public testing::WithParamInterf
 
 TEST_P(SavedGameStateTest, ALoadRestoresTheFlagsAndResumesAtTheWaitingCommand) {
   startDemo();
-  for (int32_t key : GetParam().keys) pressAndRun(key);
+  for (int32_t key : GetParam().keys) key == kLeave ? leaveRooms() : tapAndRun(key);
   ASSERT_EQ(mission()->getState(), GetParam().savedIn);
   setFlag("Visits", 40);
   setFlag("Flights", -10);  // the mission flies on while Flights is below 2
@@ -77,7 +80,7 @@ TEST_P(SavedGameStateTest, ALoadRestoresTheFlagsAndResumesAtTheWaitingCommand) {
   EXPECT_NE(host::debugCapture().find("enters state 5"), std::string::npos);
 
   // The program goes on after the command it was waiting at.
-  pressAndRun(kEnterKey, 8);
+  leaveRooms(8);
   EXPECT_EQ(mission()->getState(), GetParam().next);
   EXPECT_EQ(flag(GetParam().counter), GetParam().expected);
 }
@@ -85,9 +88,9 @@ TEST_P(SavedGameStateTest, ALoadRestoresTheFlagsAndResumesAtTheWaitingCommand) {
 INSTANTIATE_TEST_SUITE_P(
     States, SavedGameStateTest,
     testing::Values(StateCase{"rooms", {}, CMission::kGameflow, CMission::kBriefing, "Visits", 41},
-                    StateCase{"briefing", {28}, CMission::kBriefing, CMission::kSpaceflight, "Visits", 40},
+                    StateCase{"briefing", {kLeave}, CMission::kBriefing, CMission::kSpaceflight, "Visits", 40},
                     // Saved waiting inside the called function Fly.
-                    StateCase{"flight", {28, 1}, CMission::kSpaceflight, CMission::kGameflow, "Flights", -9}),
+                    StateCase{"flight", {kLeave, 1}, CMission::kSpaceflight, CMission::kGameflow, "Flights", -9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SavedGameTest, TheRoomComesBack) {
@@ -308,7 +311,7 @@ TEST_F(SavedGameTest, AGameOfAnOlderWriterStillLoads) {
   load("old");
   // Without MFLG the mission keeps its own flags.
   EXPECT_EQ(flag("Kept"), 3);
-  pressAndRun(kEnterKey, 4);
+  leaveRooms(4);
   EXPECT_EQ(mission()->getState(), CMission::kBriefing);
 }
 
@@ -316,13 +319,14 @@ TEST_F(SavedGameTest, AReplayGoesBackIntoTheFlight) {
   writeSeries("loop",
               "program SeriesMain\nmission demo.mis\nfunction SeriesMain\n  _Assign_Fi s0, 0\ntop:\n  MCP_RunMission "
               "s0\n  _Goto top\nend\n");
+  writeDemoRooms();
   writeMission("demo.mis", databuild::kDemoMissionText);
   writeLayout(databuild::kDemoLayoutText);
   writeFlightData();
   new (MM_HERE) CMcp("loop", true);
   frames(3);
-  pressAndRun(kEnterKey);
-  pressAndRun(kEscapeKey);
+  leaveRooms();
+  leaveBriefing();
   ASSERT_EQ(mission()->getState(), CMission::kSpaceflight);
   ASSERT_TRUE(exists("replay.wsg"));
   // The mission ends; the series starts it afresh.

@@ -130,6 +130,44 @@ TEST_F(StatisticsTrackerTest, PilotsGoWhereTheirNumbersSayNotWhereTheirFormsStan
   EXPECT_EQ(PilotTable::getCount(), 0);
 }
 
+TEST_F(StatisticsTrackerTest, ARepeatedNumberKeepsItsLaterFormAndOtherChunksAreStepped) {
+  // NUM_ = 3 with pilot 2 given twice, loose chunks before and between the
+  // forms: pilot 2 ends as its second form says, pilot 1 stays empty.
+  auto addPilot = [](databuild::IffForm& root, uint32_t number, const std::string& name, uint32_t kills) {
+    databuild::IffForm& form = root.form("PILT");
+    databuild::IffChunk& data = form.chunk("DATA");
+    data.u32(number);
+    for (int32_t i = 0; i < 10; ++i) data.u32(uint32_t(i));
+    data.u32(kills);
+    for (int32_t i = 0; i < 5; ++i) data.u32(0);
+    form.chunk("COMM").str(name).str(name + "1").str(name + "2").str(name + "3");
+  };
+  databuild::IffForm root("DATA");
+  root.chunk("NUM_").i32(3);
+  root.chunk("NOTE").i32(1);
+  addPilot(root, 2, "old", 4);
+  root.chunk("NOTE").i32(2);
+  addPilot(root, 2, "new", 9);
+  write("pilots/pilots.iff", root.bytes());
+  PilotTable::load();
+  ASSERT_TRUE(PilotTable::isLoaded());
+  EXPECT_STREQ(PilotTable::getName(2), "new");
+  EXPECT_STREQ(PilotTable::getCommSetName(2, 3), "new3");
+  EXPECT_EQ(StatisticsTracker::getStatistics(2).kills, 9u);
+  EXPECT_EQ(PilotTable::getName(1), nullptr);
+  EXPECT_EQ(StatisticsTracker::getStatistics(1).kills, 0u);
+
+  // NUM_ = 1 holds no pilot forms: a table of the unused record 0 and an
+  // empty pilot 1.
+  PilotsSource none;
+  none.count = 1;
+  loadPilots(none);
+  ASSERT_TRUE(PilotTable::isLoaded());
+  EXPECT_EQ(PilotTable::getCount(), 1);
+  EXPECT_EQ(PilotTable::getName(1), nullptr);
+  EXPECT_EQ(PilotTable::getPilot(2), nullptr);
+}
+
 TEST_F(StatisticsTrackerTest, CountersCreditOnlyPilotsOfTheTable) {
   // Without a table nothing counts.
   StatisticsTracker::countKill(1);

@@ -225,9 +225,26 @@ TEST_F(InputMapTest, ResetReadsTheFileAgain) {
 
 TEST_F(InputMapTest, DemoMapLoads) {
   load(databuild::demoInputMap());
-  EXPECT_EQ(2, map->getModifierCount());
+  EXPECT_EQ(3, map->getModifierCount());
   send(IWE_KEY_DOWN, kSpace);
   EXPECT_EQ((std::vector<Message>{{10, 1.0f, 0}}), posted());
+}
+
+TEST_F(InputMapTest, TheDemoPowerKeyTurnsTheArrowsToThePowerGauge) {
+  // P held sets the mask bit the power gauge reads; Right and Up then move
+  // the power marker (messages 52 and 53), not the ship.
+  constexpr int32_t kP = 25;
+  constexpr int32_t kRight = 205;
+  constexpr int32_t kUp = 200;
+  load(databuild::demoInputMap());
+  send(IWE_KEY_DOWN, kP);
+  EXPECT_EQ(8u, map->getCurrentMask());
+  posted();
+  send(IWE_KEY_DOWN, kRight);
+  send(IWE_KEY_DOWN, kUp);
+  EXPECT_EQ((std::vector<Message>{{52, 1.0f, 0}, {53, -1.0f, 0}}), posted());
+  send(IWE_KEY_UP, kP);
+  EXPECT_EQ(0u, map->getCurrentMask());
 }
 
 struct BadCase {
