@@ -18,7 +18,6 @@
 #include "engine/ui/String.h"
 #include "game/flight/Cargo.h"
 #include "game/flight/DustCamera.h"
-#include "game/flight/FlightObjectType.h"
 #include "game/flight/MissileCameraSequence.h"
 #include "game/flight/Ship.h"
 #include "game/flight/SpaceflightWorld.h"
@@ -233,7 +232,7 @@ void CockpitTarget::drawCargoLines() {
   Ship* ship = getShip();
   if (ship == nullptr) return;
   const Cargo* cargo = dynamic_cast<const Cargo*>(ship->getTarget().getTarget());
-  if (cargo == nullptr || cargo->getObjectType() != OBJECT_CARGO) return;
+  if (cargo == nullptr) return;
   section->putStrAt(kCargoString, x1 + kCargoTitleX, y2 - kCargoTitleRise, font);
   const String* contents = cargo->isCollected() ? section->getStr(cargo->getMessageId()) : nullptr;
   // Until it is identified, or when its text is missing, the contents stay dashes.
