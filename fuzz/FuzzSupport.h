@@ -61,3 +61,26 @@ struct FuzzIff {
   std::vector<uint8_t> image;
   Iff iff;
 };
+
+// From LLVMFuzzerInitialize of a target that reads nothing but its input:
+// the reporters, the main thread's data and the heap; no file layer.
+inline void installInputOnlyFuzzing() {
+  installFuzzReporters();
+  MemoryManager::install();
+}
+
+// The largest input a target of one IFF image reads; larger ones add
+// nothing but time.
+constexpr size_t kFuzzIffLimit = 65536;
+
+// LLVMFuzzerTestOneInput of a target of one IFF image: an input within the
+// limit is started (startFuzzInput) and handed to read as an open image over
+// its own copy.
+template <class Read>
+int fuzzIffImage(const uint8_t* data, size_t size, Read read) {
+  if (size > kFuzzIffLimit) return 0;
+  startFuzzInput();
+  FuzzIff input(data, size);
+  read(input.iff);
+  return 0;
+}

@@ -16,6 +16,7 @@
 #include "databuild/CmisWriter.h"
 #include "databuild/DemoCampaign.h"
 #include "databuild/DemoMenus.h"
+#include "databuild/DemoOptionMenus.h"
 #include "databuild/DemoRooms.h"
 #include "databuild/DemoSector.h"
 #include "databuild/FileBytes.h"
@@ -23,6 +24,7 @@
 #include "databuild/FormationWriter.h"
 #include "databuild/IffWriter.h"
 #include "databuild/Lzss.h"
+#include "databuild/DemoCredits.h"
 #include "databuild/MediaSeeds.h"
 #include "databuild/DebrisWriter.h"
 #include "databuild/FieldWriter.h"
@@ -32,6 +34,7 @@
 #include "databuild/ParticleWriter.h"
 #include "databuild/CommWriter.h"
 #include "databuild/PilotWriter.h"
+#include "databuild/ViewerWriter.h"
 #include "databuild/SavedGameWriter.h"
 #include "databuild/SectorWriter.h"
 #include "databuild/SampleWriter.h"
@@ -42,6 +45,7 @@
 #include "databuild/DemoCockpit.h"
 #include "databuild/DemoMaterials.h"
 #include "databuild/DemoText.h"
+#include "databuild/DemoMainMenu.h"
 
 namespace {
 
@@ -219,6 +223,9 @@ int main(int argc, char** argv) {
   databuild::writeShipSeeds(root);
   databuild::writeCmisSeeds(root);
   databuild::writeBriefingSeeds(root);
+  databuild::writeCreditsSeeds(root);
+  databuild::writeMainMenuSeeds(root);
+  databuild::writeOptionMenuSeeds(root);
   // The briefing's actors: sector files with objects of each briefed kind.
   std::filesystem::create_directories(root / "briefing-actors");
   databuild::writeFileBytes((root / "briefing-actors" / "actors.sct").string(),
@@ -244,6 +251,7 @@ int main(int argc, char** argv) {
                                 "kinds")));
   databuild::writeCapsSeeds(root);
   databuild::writePilotSeeds(root);
+  databuild::writeViewerSeeds(root);
   databuild::writeCommSeeds(root);
   databuild::writeFormationSeeds(root);
   return 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/engine/CommandLine.h"
 #include "engine/engine/ExitChain.h"
 #include "engine/engine/MemoryManager.h"
 #include "engine/engine/Options.h"
@@ -19,9 +20,26 @@
 #include "engine/ui/SpaceflightMenu.h"
 #include "game/frontend/CChangeCD.h"
 #include "game/frontend/CPlaqueManager.h"
+#include "game/frontend/DeathMovieQueue.h"
+#include "game/frontend/FlightMenuHooks.h"
+#include "game/frontend/DeveloperScreens.h"
+#include "game/frontend/MenuInit.h"
+#include "game/frontend/MenuMain.h"
+#include "game/frontend/Credits.h"
+#include "game/frontend/OptionsScreen.h"
 #include "game/frontend/MoviePlaceholder.h"
 #include "game/frontend/Options.h"
 #include "game/frontend/SplashScreen.h"
+#include "game/frontend/CViewerObjectManager.h"
+#include "game/frontend/KillBoard.h"
+#include "game/frontend/ObjectViewer.h"
+#include "game/frontend/SimulatorMenu.h"
+#include "game/frontend/EscapeMenu.h"
+#include "game/frontend/ExitMenu.h"
+#include "game/frontend/ObjectivesViewer.h"
+#include "game/frontend/StellarMapPlaceholder.h"
+#include "game/frontend/LoadGameMenu.h"
+#include "game/frontend/SaveGameMenu.h"
 #include "game/flight/AIPriorityList.h"
 #include "game/flight/Bullet.h"
 #include "game/flight/CCollisionManager.h"
@@ -78,8 +96,9 @@ constinit const char* subtitleFontName = nullptr;
 // down. A module that is not part of the program yet keeps its place as a
 // comment, so that it joins exactly here.
 void installGameModules() {
-  // DeathMovieQueue::install();           the death-movie queue
+  DeathMovieQueue::install();
   CPlaqueManager::install();
+  FlightMenuHooks::install();
   MoviePlaceholder::install();
   Ship::loadTypeTable();
   ShipHooks::installGame();
@@ -94,7 +113,7 @@ void installGameModules() {
   CapitalShip::install();
   ExplodingObject::install();
   Particle::installPool();
-  // CViewerObjectManager::load();         the viewer-object list
+  CViewerObjectManager::load();
   // The series controller loads the pilot table through these.
   StatisticsTracker::installHooks();
 }
@@ -104,8 +123,9 @@ void removeGameModules() {
   // The music's thread may still be loading: what it reads goes next.
   Streamer::finishRequests();
   Sample::releaseAll();
-  // DeathMovieQueue::remove();            the death-movie queue
+  DeathMovieQueue::remove();
   CPlaqueManager::remove();
+  FlightMenuHooks::remove();
   MoviePlaceholder::remove();
   FighterControl::remove();
   ManeuverFactory::remove();
@@ -118,9 +138,15 @@ void removeGameModules() {
   CapitalShip::remove();
   ExplodingObject::uninstall();
   Particle::removePool();
-  // CViewerObjectManager::free();         the viewer-object list
+  CViewerObjectManager::free();
   CQuadAppear::removePool();
   StatisticsTracker::removeHooks();
+}
+
+bool startsAtMainMenu() {
+  const bool named = CommandLine::getString("series", nullptr) != nullptr || gameOptions.missionGiven ||
+                     (gameOptions.testPage != nullptr && gameOptions.testPage[0] != '\0');
+  return !named;
 }
 
 // The start-up windows; each pushes itself, so the last one made is on top
@@ -129,10 +155,15 @@ void pushStartWindows() {
   new (MM_HERE) SplashScreen("splash07", false);
   new (MM_HERE) SplashScreen("splash06", true);
   // The series controller on the series the options name; a start mission
-  // is shown first only when the response file names one.
-  new (MM_HERE) CMcp(gameOptions.series, true);
-  if (gameOptions.missionGiven) CMcp::pushMission(gameOptions.mission, true);
-  CMission::clearTakeoffRequest();
+  // is shown first only when the response file names one. A start that
+  // names neither (nor a test page) opens the main menu.
+  if (startsAtMainMenu()) {
+    new (MM_HERE) MenuInit;
+  } else {
+    new (MM_HERE) CMcp(gameOptions.series, true);
+    if (gameOptions.missionGiven) CMcp::pushMission(gameOptions.mission, true);
+    CMission::clearTakeoffRequest();
+  }
   for (const char* name : {"splash05", "splash04", "splash03", "splash02", "splash01"})
     new (MM_HERE) SplashScreen(name, false);
 }
@@ -226,7 +257,26 @@ void Game::install() {
   sendDisplayControls();
 
   installGameModules();
+  // Escape and Alt+X open the game menu and the quit question.
+  EscapeMenu::install();
+  ExitMenu::install();
+  // The save, load and history screens that missions and rooms open.
+  SaveGameMenu::install();
+  LoadGameMenu::install();
+  // The stellar map and the debriefing that rooms and missions open.
+  StellarMapPlaceholder::install();
+  ObjectivesViewer::install();
+  // The kill board, the simulator and the object viewer that rooms open.
+  KillBoard::install();
+  SimulatorMenu::install();
+  ObjectViewer::install();
+  // The main menu's options and credits items.
+  MenuMain::openOptions = [] { OptionsScreen::openTab(OptionsScreen::kAudioTab); };
+  MenuMain::openCredits = &LosingEndgameCredits::open;
   pushStartWindows();
+  // The debug menu's developer screens; "viewBitmap" and "viewMesh" open
+  // their viewers over the start windows.
+  DeveloperScreens::install();
   // A page of ours asked for by the response file shows first.
   if (gameOptions.testPage != nullptr && gameOptions.testPage[0] != '\0') TestPages::open(gameOptions.testPage);
   // The music: loaded and its start piece chosen; the flight screen plays

@@ -293,4 +293,57 @@ bool writeFileAtomically(const char* root, const char* name, const void* data, s
   return ok;
 }
 
+namespace {
+
+// The birth time through statx where the kernel and the file system keep
+// one; the modification time else.
+int64_t fileTime(const std::string& path) {
+#ifdef STATX_BTIME
+  struct statx extended;
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &extended) == 0) {
+    if (extended.stx_mask & STATX_BTIME) return static_cast<int64_t>(extended.stx_btime.tv_sec);
+    return static_cast<int64_t>(extended.stx_mtime.tv_sec);
+  }
+#endif
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return static_cast<int64_t>(info.st_mtime);
+}
+
+bool endsWithNoCase(const char* name, const char* ending) {
+  const size_t length = std::strlen(name);
+  const size_t endLength = std::strlen(ending);
+  return length >= endLength && equalNoCase(name + length - endLength, ending);
+}
+
+}  // namespace
+
+std::vector<ListedFile> listDataFiles(const char* root, const char* extension) {
+  std::vector<ListedFile> files;
+  const std::string directory = rootPrefix(root);
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return files;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!endsWithNoCase(entry->d_name, extension ? extension : "")) continue;
+    const std::string path = directory + entry->d_name;
+    if (!isRegularFile(path)) continue;
+    files.push_back({entry->d_name, fileTime(path)});
+  }
+  ::closedir(dir);
+  return files;
+}
+
+bool deleteDataFile(const char* root, const char* name) {
+  const std::string path = resolve(root, name);
+  if (path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (!isRegularFile(path)) {
+    errno = EISDIR;
+    return false;
+  }
+  return ::unlink(path.c_str()) == 0;
+}
+
 }  // namespace host

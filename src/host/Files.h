@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -72,5 +73,21 @@ bool dataNameAllowed(const char* name);
 // nothing left behind; `error` (when given) then says what failed.
 bool writeFileAtomically(const char* root, const char* name, const void* data, size_t size,
                          std::string* error = nullptr);
+
+// One regular file of a directory listing: its name as the directory holds
+// it (one component) and its time in seconds since 1970 UTC: the creation
+// time where the file system keeps one, else the last modification.
+struct ListedFile {
+  std::string name;
+  int64_t time = 0;
+};
+// The regular files directly under the root whose names end in the
+// extension (ASCII case folded, e.g. ".wsg"), in the directory's order;
+// empty when the directory cannot be read.
+std::vector<ListedFile> listDataFiles(const char* root, const char* extension);
+// Deletes the regular file that the name resolves to under the root (the
+// rules above). False when it is refused, missing, no regular file or the
+// system refused, with errno kept.
+bool deleteDataFile(const char* root, const char* name);
 
 }  // namespace host

@@ -7,13 +7,10 @@
 // went through its states to its end.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "databuild/DemoCampaignScript.h"
-#include "host/DebugOutput.h"
-#include "platform/win95/WinMain.h"
 #include "support/DemoGameFixture.h"
 
 namespace {
@@ -24,37 +21,9 @@ class CampaignScriptTest : public DemoGameFixture {
  protected:
   CampaignScriptTest() : DemoGameFixture("campaign-script") {}
 
-  struct Box {
-    int32_t x0, y0, x1, y1;
-  };
-  // The frame keeps colours in 16 bits: a colour of the data reads a few
-  // steps lower.
-  static bool near(Rgb c, Rgb want) {
-    return std::abs(c.r - want.r) <= 8 && std::abs(c.g - want.g) <= 8 && std::abs(c.b - want.b) <= 8;
-  }
-  static int count(const std::vector<uint8_t>& shot, Box box, bool (*match)(Rgb)) {
-    int n = 0;
-    for (int32_t y = box.y0; y < box.y1; ++y)
-      for (int32_t x = box.x0; x < box.x1; ++x) n += match(shotPixel(shot, x, y)) ? 1 : 0;
-    return n;
-  }
-  static int area(Box box) { return (box.x1 - box.x0) * (box.y1 - box.y0); }
-  static bool white(Rgb c) { return c.r >= 240 && c.g >= 240 && c.b >= 240; }
   static bool dark(Rgb c) { return c.r + c.g + c.b < 60; }
   static bool lit(Rgb c) { return !dark(c); }
-  static int differentPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    int n = 0;
-    for (int32_t y = 0; y < kShotHeight; ++y)
-      for (int32_t x = 0; x < kShotWidth; ++x) n += near(shotPixel(a, x, y), shotPixel(b, x, y)) ? 0 : 1;
-    return n;
-  }
 
-  // The hangar's colours (DemoRooms.cpp): the computer's screen, the bar
-  // door and the launch pad, where the cursor never is in a hangar shot.
-  static bool hangar(const std::vector<uint8_t>& shot) {
-    return near(shotPixel(shot, 300, 210), {40, 110, 170}) && near(shotPixel(shot, 70, 300), {80, 90, 104}) &&
-           near(shotPixel(shot, 500, 420), {96, 100, 110});
-  }
   // The bar's counter and its door.
   static bool bar(const std::vector<uint8_t>& shot) {
     return near(shotPixel(shot, 200, 330), {120, 70, 40}) && near(shotPixel(shot, 540, 300), {90, 70, 60});
@@ -70,14 +39,8 @@ class CampaignScriptTest : public DemoGameFixture {
 // scripts ended it (no hostile left, the launch carrier near), back to the
 // rooms; its second flight, already ended, ended the mission and the series.
 TEST_F(CampaignScriptTest, TheScriptPlaysTheCampaignThroughItsScreens) {
-  host::startDebugCapture();
-  EXPECT_EQ(WinMain(nullptr, nullptr, ("@" + (dir_ / "campaign.rsp").string()).c_str(), 1), 0);
-
-  const std::string debug = host::debugCapture();
-  std::vector<int> states;
-  const std::string marker = " enters state ";
-  for (size_t at = debug.find(marker); at != std::string::npos; at = debug.find(marker, at + 1))
-    states.push_back(debug[at + marker.size()] - '0');
+  const std::string debug = runCapturing("campaign.rsp");
+  const std::vector<int> states = missionStates(debug);
   // The rooms, the program, the briefing, the program, the flight; twice.
   EXPECT_EQ(states, (std::vector<int>{0, 2, 3, 2, 1, 2, 0, 2, 3, 2, 1, 2}));
   EXPECT_NE(debug.find("CMcp::update - end of MCP program!"), std::string::npos);

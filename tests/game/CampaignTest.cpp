@@ -33,7 +33,7 @@ class CampaignTest : public testing::Test {
   // Runs the game on the script; answers its exit code.
   int run(const std::string& script, int frames) {
     std::ofstream(dir_ / "script.txt") << script;
-    std::ofstream(dir_ / "game.rsp") << "hostBackend=headless\nheadlessFrames=" << frames
+    std::ofstream(dir_ / "game.rsp") << "hostBackend=headless\nseries=demo\nheadlessFrames=" << frames
                                      << "\nheadlessScript=" << (dir_ / "script.txt").string() << "\n";
     host::startDebugCapture();
     return static_cast<int>(WinMain(nullptr, nullptr, ("@" + (dir_ / "game.rsp").string()).c_str(), 1));
@@ -51,11 +51,11 @@ class CampaignTest : public testing::Test {
   // Tab selects the room's launch pad (it moves the pointer there), whose
   // click leaves the rooms.
   static std::string leaveRooms(int frame) { return key(frame, kTab) + click(frame + 1); }
-  // Control+X: the exit menu, which ends the flight 5 s later, and with it
+  // Escape, then E: the game menu's "End mission" stops the flight and ends
   // the mission. Given after the launch from the carrier is over (about
   // 12 s after the flight starts), whose sequence takes no input.
-  static std::string exitMenu(int frame) {
-    return std::to_string(frame) + " key 29 down\n" + key(frame, kX) + std::to_string(frame + 1) + " key 29 up\n";
+  static std::string endMission(int frame) {
+    return key(frame, kEscape) + std::to_string(frame + 4) + " char " + std::to_string(int('e')) + "\n";
   }
   // Space closes splash01 to splash05.
   static std::string closeSplashes() {
@@ -79,7 +79,6 @@ class CampaignTest : public testing::Test {
   static constexpr int kEscape = 1;
   static constexpr int kF2 = 60;
   static constexpr int kF3 = 61;
-  static constexpr int kX = 45;
 
   testsupport::TempDir temp_{"campaign"};
   fs::path dir_ = temp_.path();
@@ -87,12 +86,12 @@ class CampaignTest : public testing::Test {
 };
 
 // The rooms wait for their launch pad, the briefing for Escape; the flight ends by the
-// exit menu, which ends the mission, and the demo series with it.
+// game menu's "End mission", which ends the mission, and the demo series with it.
 TEST_F(CampaignTest, TheGameBootsIntoTheDemoSeriesWhoseMissionPassesThroughItsStates) {
   std::string script = closeSplashes();
   script += leaveRooms(20);    // leave the rooms: "autosave"; the briefing
   script += key(26, kEscape);  // leave the briefing: the flight ("replay")
-  script += exitMenu(520);    // the flight, the mission and the series end 5 s later
+  script += endMission(520);  // the flight, the mission and the series end
   script += key(800, kSpace) + key(802, kSpace);  // splash06 after its hold, splash07
   script += "890 quit 9\n";
   EXPECT_EQ(run(script, 900), 0);
@@ -109,7 +108,7 @@ TEST_F(CampaignTest, AGameSavedInTheRoomsLoadsBackAndPlaysOn) {
   script += key(24, kF3);     // load it: back in the rooms
   script += leaveRooms(40);  // and on: briefing, flight, its end
   script += key(46, kEscape);
-  script += exitMenu(540);
+  script += endMission(540);
   script += key(820, kSpace) + key(822, kSpace);
   script += "890 quit 9\n";
   EXPECT_EQ(run(script, 900), 0);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "databuild/DemoFlightData.h"
-#include "platform/win95/WinMain.h"
 #include "support/DemoGameFixture.h"
 
 namespace {
@@ -21,9 +20,7 @@ class FlightScriptTest : public DemoGameFixture {
  protected:
   FlightScriptTest() : DemoGameFixture("flight-script") {}
 
-  void run(const char* responseFile = "flight.rsp") {
-    EXPECT_EQ(WinMain(nullptr, nullptr, ("@" + (dir_ / responseFile).string()).c_str(), 1), 0);
-  }
+  void run(const char* responseFile = "flight.rsp") { EXPECT_EQ(runGame(responseFile), 0); }
 
   static bool dark(Rgb c) { return c.r + c.g + c.b < 60; }
   // The star field's colours: greys from 64 up.

@@ -40,7 +40,7 @@ class StartupTest : public testing::Test {
 
   // Writes a response file (and a headless script when given) and answers "@file".
   std::string responseFile(const std::string& options, const std::string& script = "") {
-    std::string text = "hostBackend=headless\n" + options;
+    std::string text = "hostBackend=headless\nseries=demo\n" + options;
     if (!script.empty()) {
       std::ofstream(dir_ / "script.txt") << script;
       text += "\nheadlessScript=" + (dir_ / "script.txt").string() + "\n";
@@ -202,12 +202,12 @@ TEST_F(StartupTest, TheStartUpPicturesShowOneAfterAnother) {
   std::string script = "2 shot " + shot1 + "\n3 key 57 down\n4 key 57 up\n6 shot " + shot2 + "\n";
   // splash03 to splash05; then the demo series, whose mission's rooms end
   // by their launch pad (Tab selects it, a click) and its briefing on Escape, and its flight (after the launch from the
-  // carrier) by the exit menu (Control+X) 5 s later, which ends the mission
-  // and the series; then splash06 after its three-second hold, splash07.
+  // carrier) by the game menu's "End mission" (Escape, E), which ends the
+  // mission and the series; then splash06 after its three-second hold, splash07.
   for (int frame : {8, 10, 12, 14})
     script += std::to_string(frame) + " key 57 down\n" + std::to_string(frame + 1) + " key 57 up\n";
   script += "20 key 15 down\n21 key 15 up\n21 button 0 down\n23 button 0 up\n26 key 1 down\n27 key 1 up\n";
-  script += "520 key 29 down\n520 key 45 down\n521 key 45 up\n521 key 29 up\n";
+  script += "520 key 1 down\n521 key 1 up\n524 char 101\n";
   for (int frame : {800, 802})
     script += std::to_string(frame) + " key 57 down\n" + std::to_string(frame + 1) + " key 57 up\n";
   script += "890 quit 9\n";

@@ -43,7 +43,7 @@ TEST(DemoFlightData, EveryFlightKeyOfThePlayerIsBound) {
     for (int32_t key = 0; key < 256; ++key)
       if (const InputBindingSource* binding = findKey(page, key)) bound.insert(binding->downMessage);
   std::vector<int32_t> wanted = {19, 20, 21, 22, 23, 24, 27, 54, 55, 56, 61, 65, 66, 67, 69, 70, 71, 72, 74, 77,
-                                 85, 86, 87, 102, 103};
+                                 85, 86, 87, 102, 103, 106};
   for (int32_t id = 31; id <= 46; ++id) wanted.push_back(id);  // with the rotating camera's 43 to 46
   for (int32_t id : wanted) EXPECT_TRUE(bound.count(id)) << "control message " << id;
 }
@@ -76,7 +76,7 @@ TEST(DemoFlightData, TheEarlierFlightBindingsStay) {
   };
   const Kept kept[] = {{0, 200, 1},  {0, 208, 1},  {0, 203, 2},  {0, 205, 2},  {0, 16, 3},  {0, 18, 3},
                        {0, 13, 7},   {0, 12, 7},   {0, 14, 8},   {0, 43, 8},   {0, 15, 9},  {0, 57, 10},
-                       {0, 28, 13},  {0, 50, 18},  {0, 38, 15},  {0, 32, 16},  {0, 34, 17}, {0, 46, 47},
+                       {0, 28, 13},  {0, 50, 18},  {0, 38, 15},  {0, 32, 16},  {0, 34, 17}, {0, 46, 48},
                        {0, 31, 59},  {0, 47, 60},  {0, 48, 63},  {1, 15, 100}, {1, 28, 101},
                        {2, 34, 67},  {2, 57, 10},  {3, 200, 1}};
   for (const Kept& k : kept) {

@@ -52,10 +52,12 @@ std::string specialCommPath(int32_t series);
 
 class TreWriter;
 
-// The demo's comms: the comm sets "squad0" to "squad2" (the demo pilots'
-// sets, by squadron) with a few categories the AI speaks, the times of
-// every comm of every demo pilot, the special comms "srs01", the section
-// "Category" and each demo pilot's language section ("pilots\pNNN").
+// The demo's comms (DemoComms.cpp): the comm sets "squad0" to "squad2" (the
+// demo pilots' sets, by squadron) with the categories the AI speaks, the
+// times of every comm of every demo pilot (the length of its speech), the
+// speech, helmet, conference and full-video recordings of the pilots who
+// fly, the special comms "srs01", the section "Category" and each demo
+// pilot's language section ("pilots\pNNN").
 void addDemoComms(TreWriter& archive);
 // The fuzz corpus <corpus>/comms: comm sets and times tables (the target
 // reads every input as both).

@@ -5,14 +5,13 @@
 #include "databuild/BitmapWriter.h"
 #include "databuild/MenuDescription.h"
 #include "databuild/SampleWriter.h"
+#include "databuild/Speech.h"
 
 namespace databuild {
 
 namespace {
 
 constexpr int32_t kArrowSide = 48;
-constexpr uint32_t kVoiceRate = 22050;
-constexpr double kPi = 3.14159265358979323846;
 
 // Series 1, number 1 of the speech files: (1 + 400) * 10000 + 1.
 constexpr int32_t kVoiceSample = (kDemoBriefingSeries + 400) * 10000 + kDemoBriefingVoice;
@@ -37,16 +36,13 @@ BitmapSource arrowBitmap() {
   return bitmap;
 }
 
-// Two seconds of a soft two-note tone standing in for the spoken line.
-SampleSpec voiceTone() {
-  std::vector<int16_t> samples(size_t(kVoiceRate * 2));
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const double t = double(i) / kVoiceRate;
-    const double pitch = t < 1.0 ? 330.0 : 392.0;
-    const double envelope = std::sin(kPi * std::fmod(t, 1.0));
-    samples[i] = int16_t(6000.0 * envelope * std::sin(2.0 * kPi * pitch * t));
-  }
-  return pcmSample(samples, 1, kVoiceRate);
+// The voice-over reads its subtitle (text 1 of "brief01",
+// tools/text/briefing.txt).
+constexpr const char* kVoiceText = "Two fighters hold the sector. Fly out, meet them, and come home.";
+
+SampleSpec voiceOver() {
+  const SpokenLine line = speak(kVoiceText);
+  return pcmSample(line.samples, 1, line.rate);
 }
 
 }  // namespace
@@ -92,7 +88,7 @@ void addDemoBriefing(TreWriter& archive) {
   archive.add(briefingPath(kBriefingFileName), briefingFile(demoBriefing()));
   archive.add(briefingPath(kDemoBriefingBitmap), bitmapFile(arrowBitmap()));
   archive.add("menu\\briefing.iff", buildMenuFromDescription(demoBriefingMenuDescription(), "briefing", {}));
-  archive.add(samplePath(kVoiceSample, "audio\\speech"), writeSample(voiceTone()));
+  archive.add(samplePath(kVoiceSample, "audio\\speech"), writeSample(voiceOver()));
 }
 
 }  // namespace databuild

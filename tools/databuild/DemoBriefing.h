@@ -7,8 +7,8 @@
 //                            ring closing on its centre
 //   menu\briefing.iff        the screen's buttons: "Replay" (event 1) and
 //                            "Done" (event 9999)
-//   audio\speech\04010001.iff the voice-over of series 1, number 1: a tone
-//                            (no speech synthesiser at build time), its
+//   audio\speech\04010001.iff the voice-over of series 1, number 1: its
+//                            subtitle spoken by espeak-ng (Speech.h), its
 //                            subtitle text 1 of section "Series01Briefings"
 //                            in "brief01" (tools/text/briefing.txt)
 //   audio\soundfx            the loop (sample 60) comes with DemoSounds

@@ -37,6 +37,7 @@ flags
   long Visits 0
   long Flights 0
   long HitPoints 0
+  long Won 0
 end
 
 crcs
@@ -58,6 +59,7 @@ crcs
   Visits
   Flights
   HitPoints
+  Won
 end
 
 ; Room and sector numbers are operands too: s0 holds 0.
@@ -77,8 +79,12 @@ top:
 end
 
 ; The flight starts with the launch from the sector's "carrier": an object's
-; number is the CRC of its name.
+; number is the CRC of its name. A death in the flight offers the death
+; movie (DemoEndFlight.h) before the end of the series.
 function Fly
+  MS_DeathMovieQueueClear
+  _Assign_Fi s0, 90
+  MS_DeathMovieQueueAdd s0
   _Assign_Fi s0, carrier
   MS_ShowTakeoffSequence s0
   _Assign_Fi s0, 0
@@ -86,6 +92,8 @@ function Fly
   _Add_FFi Flights, Flights, 1
   MS_GetPlayerHitPoints
   _Assign_FF HitPoints, result
+  MS_MissionSuccess
+  _Assign_FF Won, result
 end
 
 ; The sector's objects (DemoSector.h). Flag 3 is an object's side: 0 the
@@ -142,6 +150,7 @@ sectorplayer:
     SF_WithinRangeObj s4, s5, s6
     _If_F result
     {
+      SF_SetMissionSuccess
       SF_Exit
     }
   }
@@ -170,6 +179,57 @@ function SectorHostile
 sectorhostile:
   AI_WaitSeconds s0
   _Goto sectorhostile
+end
+
+; The wingman reports in (a helmet comm: DemoComms.h) once the launch is
+; well over.
+function SectorWingman
+  _Assign_Fi s0, 3
+  _Assign_Fi s1, 0
+  SF_SetObjectFlag s0, s1
+  _Assign_Fi s1, 1
+  SF_ActivateSelf s1
+  _Assign_Fi s0, 15
+  AI_WaitSeconds s0
+  _Assign_Fi s0, 45
+  AI_SendComm s0
+  _Assign_Fi s0, 1
+sectorwingman:
+  AI_WaitSeconds s0
+  _Goto sectorwingman
+end
+
+; Nav 2, the landing carrier's sphere, is where the autopilot goes; once
+; the player is inside it the sphere wakes, and a patrol of two friendly
+; fighters (ship type 0, pilots 3 and 8) joins him there.
+function SectorNavSpawn
+  _Assign_Fi s0, 2
+  NAV_SetPlayerNav s0
+  _Assign_Fi s0, 1
+  _Assign_Fi s1, player
+navspawnwait:
+  AI_WaitSeconds s0
+  NAV_WithinSphere s1
+  _Compare_Fii result, ==, 0
+  _If_F cond
+  {
+    _Goto navspawnwait
+  }
+  NAV_ActivateSelf
+  AI_WaitSeconds s0
+  _Assign_Fi s1, 0
+  _Assign_Fi s2, 3
+  _Assign_Fi s3, 0
+  _Assign_Fi s4, 6400
+  _Assign_Fi s5, 300
+  _Assign_Fi s6, 12000
+  NAV_CreateShip s1, s2, s3, SectorFriend, 11, s4, s5, s6
+  _Assign_Fi s2, 8
+  _Assign_Fi s4, 6500
+  NAV_CreateShip s1, s2, s3, SectorFriend, 11, s4, s5, s6
+navspawnidle:
+  AI_WaitSeconds s0
+  _Goto navspawnidle
 end
 
 ; Nav 2, the landing carrier's sphere, is where the autopilot goes.
@@ -201,6 +261,35 @@ end
 
 function LeaveRooms
   GF_Exit
+end
+
+; The front end's screens from the rooms' hotspots.
+function OpenStellarMap
+  GF_RunStellarMap
+end
+
+function OpenKillBoard
+  GF_RunKillboard
+end
+
+function OpenSimulator
+  GF_RunTrainingSimulator
+end
+
+function OpenObjectViewer
+  GF_RunObjectViewer
+end
+
+function OpenSaveGame
+  GF_SaveGame
+end
+
+function OpenLoadGame
+  GF_LoadGame
+end
+
+function OpenHistory
+  GF_History
 end
 
 ; The briefing's actors, the mission's own objects of its sector (below).
@@ -275,7 +364,8 @@ end
 
 }  // namespace
 
-const char* const kDemoLayoutText = "1 demo.mis demo\n";
+// Entry 1 is the series "wrapup" of DemoCredits.h.
+const char* const kDemoLayoutText = "1 demo.mis demo\n1 wrapup.mis wrapup\n";
 
 void addDemoCampaign(TreWriter& archive) {
   archive.add("mission\\demo.srs", seriesFile(parseSeriesText(kDemoSeriesText, "demo.srs"), "demo.srs"));

@@ -15,6 +15,8 @@
 #include "databuild/DemoCarrierBattle.h"
 #include "databuild/DemoCockpit.h"
 #include "databuild/DemoCombat.h"
+#include "databuild/DemoComms.h"
+#include "databuild/DemoCredits.h"
 #include "databuild/DemoDogfight.h"
 #include "databuild/DemoEffects.h"
 #include "databuild/DemoExplosions.h"
@@ -22,8 +24,14 @@
 #include "databuild/DemoGraphics.h"
 #include "databuild/DemoLaunch.h"
 #include "databuild/DemoLogoMovie.h"
+#include "databuild/DemoMainMenu.h"
 #include "databuild/DemoLanding.h"
+#include "databuild/DemoEndFlight.h"
 #include "databuild/DemoMenus.h"
+#include "databuild/DemoNavMap.h"
+#include "databuild/DemoViewers.h"
+#include "databuild/DemoOptionMenus.h"
+#include "databuild/DemoSaveMenus.h"
 #include "databuild/DemoRooms.h"
 #include "databuild/DemoSector.h"
 #include "databuild/DemoMissiles.h"
@@ -89,9 +97,16 @@ std::vector<DemoArchive> demoArchives() {
   addDemoField(set.back().archive);
   addDemoCarrierBattle(set.back().archive);
   addDemoMenus(set.back().archive);
+  addDemoCredits(set.back().archive);
+  addDemoEndFlight(set.back().archive);
+  addDemoViewers(set.back().archive);
+  addDemoOptionMenus(set.back().archive);
+  addDemoSaveMenus(set.back().archive);
   addDemoSounds(set.back().archive);
   addDemoLanding(set.back().archive);
   addDemoMusic(set.back().archive);
+  addDemoMainMenu(set.back().archive);
+  addDemoNavMap(set.back().archive);
   set.push_back({"speech.tre", TreWriter(false)});
   addDemoMovie(set.back().archive);
   addDemoLogoMovie(set.back().archive);
@@ -121,7 +136,8 @@ void writeDemoData(const std::string& directory) {
                                                  demoSceneTextFiles, demoEffectsTextFiles, demoMediaTextFiles,
                                                  demoCombatTextFiles, demoDogfightTextFiles,
                                                  demoCarrierBattleTextFiles, demoFlightTextFiles,
-                                                 demoCampaignTextFiles}) {
+                                                 demoCreditsTextFiles, demoCampaignTextFiles, demoCommsTextFiles,
+                                                 demoNavMapTextFiles}) {
     for (const DemoTextFile& file : files())
       writeFileBytes(directory + "/" + file.fileName, std::vector<uint8_t>(file.text.begin(), file.text.end()));
   }

@@ -115,7 +115,11 @@ ExplosionFileSource demoExplosions() {
   pop.particles.sprites = sprites(12, 0.3f, 0.7f, 1.5f, 6.0f, kFireFirst, kFireLast);
   pop.particles.control = ParticleControl{1, 0.0f, 0.5f, 6.0f, 14.0f, 0.0f, 0.0f};
 
-  file.types = {burst, fireball, sparks, secondary, smoke, pop};
+  // 18: the blast beside the ship as the pilot ejects (the eject screen).
+  ExplosionTypeSource eject = burst;
+  eject.id = 18;
+
+  file.types = {burst, fireball, sparks, secondary, smoke, pop, eject};
   return file;
 }
 

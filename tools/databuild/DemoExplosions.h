@@ -6,7 +6,8 @@
 //   the flash's crackle (sample 99), and six types: 1 a ship's first burst,
 //   2 a ship's final fireball that throws secondary fireballs (4) from its
 //   generator particles, 3 the sparks of an armour hit, 4 a secondary
-//   fireball, 5 the smoke a wreckage piece trails, 6 a small missile burst.
+//   fireball, 5 the smoke a wreckage piece trails, 6 a small missile burst;
+//   and 18, the eject screen's blast (the first burst again).
 //   Ships' final explosions also show the shockwave effect (materials 500
 //   to 502).
 // - "space\debris.iff": the wreckage of the four demo ship types (object

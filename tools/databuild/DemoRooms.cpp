@@ -21,6 +21,13 @@ constexpr int32_t kHangarLabel = 0;
 constexpr int32_t kBarLabel = 1;
 constexpr int32_t kComputerLabel = 2;
 constexpr int32_t kLaunchLabel = 3;
+constexpr int32_t kStellarMapLabel = 4;
+constexpr int32_t kKillBoardLabel = 5;
+constexpr int32_t kSimulatorLabel = 6;
+constexpr int32_t kObjectViewerLabel = 7;
+constexpr int32_t kSaveLabel = 8;
+constexpr int32_t kLoadLabel = 9;
+constexpr int32_t kHistoryLabel = 10;
 
 // Where things stand on the two backgrounds (pixels), shared by the
 // pictures and the hotspots so that the areas lie on what they show.
@@ -31,6 +38,16 @@ constexpr Box kHangarBarDoor{40, 150, 160, 380};
 constexpr Box kHangarComputer{260, 190, 380, 300};
 constexpr Box kLaunchPad{450, 360, 610, 440};
 constexpr Box kBarHangarDoor{480, 150, 600, 380};
+// The front end's screens: a star chart, the squadron's board, the
+// simulator pod and the ship viewer in the hangar; the bar's three
+// terminals for the saved games and the service record.
+constexpr Box kHangarStarChart{420, 50, 600, 150};
+constexpr Box kHangarKillBoard{180, 40, 250, 150};
+constexpr Box kHangarSimulator{470, 190, 610, 320};
+constexpr Box kHangarViewer{400, 200, 455, 300};
+constexpr Box kBarSave{60, 120, 150, 220};
+constexpr Box kBarLoad{170, 120, 260, 220};
+constexpr Box kBarHistory{280, 120, 370, 220};
 
 // 0-31 the wall's gradient, then the named colours.
 BitmapSource background(Rgb top, Rgb bottom, const std::vector<Rgb>& named) {
@@ -49,12 +66,28 @@ void wall(IndexedCanvas& picture, int32_t floorTop, uint16_t floor) {
 }
 
 BitmapSource hangarBackground() {
-  enum : uint16_t { kFloor = 32, kStripe, kDoor, kEdge, kConsole, kScreen, kPad, kLight };
+  enum : uint16_t { kFloor = 32, kStripe, kDoor, kEdge, kConsole, kScreen, kPad, kLight, kChart, kStar, kBoard, kPod };
   BitmapSource bitmap = background({18, 24, 44}, {70, 84, 110},
                                    {{52, 56, 62}, {200, 170, 40}, {80, 90, 104}, {190, 200, 220}, {54, 70, 64},
-                                    {40, 110, 170}, {96, 100, 110}, {250, 240, 150}});
+                                    {40, 110, 170}, {96, 100, 110}, {250, 240, 150}, {14, 18, 40}, {230, 230, 160},
+                                    {60, 44, 30}, {70, 100, 120}});
   IndexedCanvas picture(kWidth, kHeight, 0);
   wall(picture, 340, kFloor);
+  // The star chart, the board with its rows, the simulator pod and the
+  // viewer's stand.
+  picture.fill(kHangarStarChart.x0, kHangarStarChart.y0, kHangarStarChart.x1, kHangarStarChart.y1, kChart);
+  for (int i = 0; i < 24; ++i)
+    picture.disc(kHangarStarChart.x0 + 8 + (i * 53) % 164, kHangarStarChart.y0 + 8 + (i * 37) % 84, 1.5, kStar);
+  picture.outline(kHangarStarChart.x0, kHangarStarChart.y0, kHangarStarChart.x1, kHangarStarChart.y1, kEdge);
+  picture.fill(kHangarKillBoard.x0, kHangarKillBoard.y0, kHangarKillBoard.x1, kHangarKillBoard.y1, kBoard);
+  for (int32_t y = kHangarKillBoard.y0 + 10; y < kHangarKillBoard.y1 - 4; y += 12)
+    picture.fill(kHangarKillBoard.x0 + 6, y, kHangarKillBoard.x1 - 6, y + 2, kStar);
+  picture.ellipse((kHangarSimulator.x0 + kHangarSimulator.x1) / 2.0, (kHangarSimulator.y0 + kHangarSimulator.y1) / 2.0,
+                  (kHangarSimulator.x1 - kHangarSimulator.x0) / 2.0, (kHangarSimulator.y1 - kHangarSimulator.y0) / 2.0,
+                  kPod);
+  picture.fill(kHangarViewer.x0, kHangarViewer.y0, kHangarViewer.x1, kHangarViewer.y1, kConsole);
+  picture.fill(kHangarViewer.x0 + 6, kHangarViewer.y0 + 6, kHangarViewer.x1 - 6, kHangarViewer.y0 + 40, kScreen);
+  picture.outline(kHangarViewer.x0, kHangarViewer.y0, kHangarViewer.x1, kHangarViewer.y1, kEdge);
   // Hazard stripes along the deck's edge.
   for (int32_t x = 0; x < kWidth; x += 24) picture.fill(x, 340, x + 11, 347, kStripe);
   picture.fill(kHangarBarDoor.x0, kHangarBarDoor.y0, kHangarBarDoor.x1, kHangarBarDoor.y1, kDoor);
@@ -77,12 +110,18 @@ BitmapSource hangarBackground() {
 }
 
 BitmapSource barBackground() {
-  enum : uint16_t { kFloor = 32, kCounter, kTop, kStool, kDoor, kEdge, kLamp };
+  enum : uint16_t { kFloor = 32, kCounter, kTop, kStool, kDoor, kEdge, kLamp, kTerminal, kGlow };
   BitmapSource bitmap = background({40, 16, 20}, {110, 60, 40},
                                    {{60, 40, 30}, {120, 70, 40}, {170, 120, 70}, {90, 90, 100}, {90, 70, 60},
-                                    {200, 170, 120}, {255, 220, 140}});
+                                    {200, 170, 120}, {255, 220, 140}, {40, 44, 50}, {90, 200, 140}});
   IndexedCanvas picture(kWidth, kHeight, 0);
   wall(picture, 360, kFloor);
+  // The three terminals on the wall.
+  for (const Box& box : {kBarSave, kBarLoad, kBarHistory}) {
+    picture.fill(box.x0, box.y0, box.x1, box.y1, kTerminal);
+    picture.fill(box.x0 + 8, box.y0 + 8, box.x1 - 8, box.y1 - 30, kGlow);
+    picture.outline(box.x0, box.y0, box.x1, box.y1, kEdge);
+  }
   picture.fill(40, 280, 400, 380, kCounter);
   picture.fill(30, 270, 410, 282, kTop);
   for (int32_t x = 80; x <= 360; x += 70) {
@@ -168,6 +207,16 @@ RoomSource demoHangarRoom() {
   room.hotspots.push_back(pad);
   room.hotspots.push_back(
       boxHotspot(kDemoComputerHotspot, kHangarComputer, kComputerLabel, kDemoComputerFunction, "hcomp"));
+  // The front end's screens come after the first three, which keep their
+  // places in the Tab order.
+  room.hotspots.push_back(
+      boxHotspot(kDemoStellarMapHotspot, kHangarStarChart, kStellarMapLabel, kDemoStellarMapFunction, "hmap"));
+  room.hotspots.push_back(
+      boxHotspot(kDemoKillBoardHotspot, kHangarKillBoard, kKillBoardLabel, kDemoKillBoardFunction, "hkill"));
+  room.hotspots.push_back(
+      boxHotspot(kDemoSimulatorHotspot, kHangarSimulator, kSimulatorLabel, kDemoSimulatorFunction, "hsim"));
+  room.hotspots.push_back(
+      boxHotspot(kDemoObjectViewerHotspot, kHangarViewer, kObjectViewerLabel, kDemoObjectViewerFunction, "hview"));
   return room;
 }
 
@@ -176,6 +225,9 @@ RoomSource demoBarRoom() {
   room.background = "bar.pcx";
   room.hotspots.push_back(
       boxHotspot(kDemoHangarDoorHotspot, kBarHangarDoor, kHangarLabel, kDemoToHangarFunction, "bdoor"));
+  room.hotspots.push_back(boxHotspot(kDemoSaveHotspot, kBarSave, kSaveLabel, kDemoSaveFunction, "bsave"));
+  room.hotspots.push_back(boxHotspot(kDemoLoadHotspot, kBarLoad, kLoadLabel, kDemoLoadFunction, "bload"));
+  room.hotspots.push_back(boxHotspot(kDemoHistoryHotspot, kBarHistory, kHistoryLabel, kDemoHistoryFunction, "bhist"));
   return room;
 }
 
@@ -189,6 +241,13 @@ std::vector<DemoRoomFile> demoRoomFiles() {
       {"gameflow\\hcomp.iff", bitmapFile(spot({120, 255, 160}))},
       {"gameflow\\hpad.iff", bitmapFile(spot({255, 200, 90}))},
       {"gameflow\\bdoor.iff", bitmapFile(spot({255, 170, 120}))},
+      {"gameflow\\hmap.iff", bitmapFile(spot({200, 160, 255}))},
+      {"gameflow\\hkill.iff", bitmapFile(spot({255, 120, 120}))},
+      {"gameflow\\hsim.iff", bitmapFile(spot({120, 255, 255}))},
+      {"gameflow\\hview.iff", bitmapFile(spot({255, 255, 140}))},
+      {"gameflow\\bsave.iff", bitmapFile(spot({140, 255, 180}))},
+      {"gameflow\\bload.iff", bitmapFile(spot({140, 200, 255}))},
+      {"gameflow\\bhist.iff", bitmapFile(spot({255, 200, 220}))},
   };
 }
 

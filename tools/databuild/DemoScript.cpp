@@ -89,7 +89,8 @@ int32_t DemoScript::autopilotToLanding(int32_t frame, const std::string& autopil
 
 DemoTextFile responseFile(const std::string& name, const std::string& what, const std::string& script,
                           int32_t frames) {
-  return {name, "# " + what + "\nhostBackend=headless\nheadlessScript=" + script +
+  // The series named: a start that names none opens the main menu.
+  return {name, "# " + what + "\nhostBackend=headless\nseries=demo\nheadlessScript=" + script +
                     "\nheadlessFrames=" + std::to_string(frames) + "\n"};
 }
 

@@ -36,9 +36,10 @@ SectorObject ship(const char* type, const char* name, float x, float y, float z,
   return object;
 }
 
-SectorObject sphere(const char* name, float x, float y, float z, int32_t number, int32_t radius) {
+SectorObject sphere(const char* name, float x, float y, float z, int32_t number, int32_t radius,
+                    const char* program = "SectorNav") {
   SectorObject object = sectorObject("", name, x, y, z, kSphere);
-  object.name(key::kMainProgram, "SectorNav").i32(key::kNavPoint, {number, 0, radius, 600});
+  object.name(key::kMainProgram, program).i32(key::kNavPoint, {number, 0, radius, 600});
   return object;
 }
 
@@ -56,7 +57,7 @@ SectorSource demoSector() {
   // The player off the launch carrier's stern, facing the hostiles, and his
   // wingman in a vee.
   objects.push_back(ship("escort", "player", 0, 40, -500, kPlayer, "SectorPlayer", kDemoPlayerPilot, kHalfTurn));
-  objects.push_back(ship("escort", "wingman", -30, 40, -470, kFighter, "SectorFriend", 5, kHalfTurn));
+  objects.push_back(ship("escort", "wingman", -30, 40, -470, kFighter, "SectorWingman", 5, kHalfTurn));
   objects.back().text(key::kWing, "player");
   const struct {
     const char* name;
@@ -81,7 +82,7 @@ SectorSource demoSector() {
   objects.push_back(sectorObject("", "belt", 1500, 0, 250, kControlPoint).i32(key::kControlPoint, {0, 2}));
 
   objects.push_back(sphere("nav1", 0, 0, 0, 1, 4000));
-  objects.push_back(sphere("nav2", 6000, 0, 14000, 2, 3000));
+  objects.push_back(sphere("nav2", 6000, 0, 14000, 2, 3000, "SectorNavSpawn"));
 
   // The sky: planet and moon elements, the sun with its light and flare,
   // a dim ambient light and a planetoid.

@@ -9,9 +9,11 @@
 // behind the launch carrier; the sky's planet and moon elements; the sun,
 // a heavenly body whose directional light carries a yellow lens flare; an
 // ambient light; and a planetoid. Everything flies the demo mission's
-// scripts (DemoCampaign.h: SectorPlayer, SectorFriend, SectorHostile,
-// SectorNav), which set the sides (0 friends, 1 hostiles) and wake the
-// objects; the player's script lands him on "landing" once he is close.
+// scripts (DemoCampaign.h: SectorPlayer, SectorFriend, SectorWingman,
+// SectorHostile, SectorNav, SectorNavSpawn), which set the sides (0
+// friends, 1 hostiles) and wake the objects; the player's script lands him
+// on "landing" once he is close, the wingman reports in by helmet comm, and
+// nav 2 spawns two friendly fighters when the player reaches it.
 #pragma once
 
 #include <cstdint>

@@ -23,7 +23,10 @@ constexpr int32_t kMissileHold = 15;
 constexpr int32_t kDecoy = 16;
 constexpr int32_t kNextGun = 17;
 constexpr int32_t kMissileNextType = 18;
-constexpr int32_t kCommMessage = 47;
+// The comm menu opens and closes on 48; its five options are 73, 81, 88, 89
+// and 90 (the cockpit's comm gauge reads them).
+constexpr int32_t kCommMenu = 48;
+constexpr int32_t kCommOptions[5] = {73, 81, 88, 89, 90};
 constexpr int32_t kShieldBalance = 59;
 // The power gauge's two axes while the power modifier is held: X moves power
 // between the engines and the others, Y between guns and shields; an X of
@@ -73,6 +76,7 @@ constexpr int32_t kWingOrder86 = 86;
 constexpr int32_t kWingOrder87 = 87;
 constexpr int32_t kTargetAhead = 102;
 constexpr int32_t kSubTargetCycle = 103;  // value <= 0 the previous one
+constexpr int32_t kNavMap = 106;
 
 // DirectInput scan codes.
 constexpr int32_t kKey1 = 2;  // 1 to 9: 2 to 10
@@ -158,7 +162,7 @@ InputPageSource flightPage(int32_t number) {
       {kKeyL, kMissileHold, 1.0f, 0, 0.0f},
       {kKeyD, kDecoy, 1.0f, 0, 0.0f},
       {kKeyG, kNextGun, 1.0f, 0, 0.0f},
-      {kKeyC, kCommMessage, 1.0f, 0, 0.0f},
+      {kKeyC, kCommMenu, 1.0f, 0, 0.0f},
       {kKeyS, kShieldBalance, 1.0f, 0, 0.0f},
       {kKeyV, kDamageDisplay, 1.0f, 0, 0.0f},
       {kKeyB, kBoosterOn, 1.0f, kBoosterOff, 0.0f},
@@ -168,6 +172,7 @@ InputPageSource flightPage(int32_t number) {
       {kKeyF, kTargetAhead, 1.0f, 0, 0.0f},
       {kKeyZ, kMatchSpeed, 1.0f, 0, 0.0f},
       {kKeyA, kAutopilot, 1.0f, 0, 0.0f},
+      {kKeyN, kNavMap, 1.0f, 0, 0.0f},
       {kKeyF11, kTrackView, 1.0f, 0, 0.0f},
       {kKeyF12, kMissileCamera, 1.0f, 0, 0.0f},
       {kKeyPad8, kCameraPitch, 1.0f, 0, 0.0f},
@@ -249,6 +254,8 @@ InputMapSource demoInputMap() {
   shift.keys.push_back({kKeyT, kTargetCycle, -1.0f, 0, 0.0f});
   shift.keys.push_back({kKeyY, kSubTargetCycle, -1.0f, 0, 0.0f});
   shift.keys.push_back({kKeyF12, kVictimCamera, 1.0f, 0, 0.0f});
+  // Shift+1 to Shift+5: the comm menu's options.
+  for (int32_t i = 0; i < 5; ++i) shift.keys.push_back({kKey1 + i, kCommOptions[i], 1.0f, 0, 0.0f});
   // Control: all guns together; the selection modes, eject, the exit menu
   // and the debug keys.
   InputPageSource& control = map.pages[kControlBit];

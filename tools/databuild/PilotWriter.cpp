@@ -100,16 +100,16 @@ MissionObjectivesSource demoObjectives() {
   source.nameId = 0;
   ObjectiveSource raiders;  // "Destroy the raiders": three of four will do
   raiders.category = 1;
-  raiders.textId = 0;
+  raiders.textId = 10;
   raiders.total = 4;
   raiders.needed = 3;
   ObjectiveSource picket;  // "Keep the picket alive": the script decides
   picket.category = 2;
-  picket.textId = 1;
+  picket.textId = 11;
   picket.tracked = 0;
   ObjectiveSource home;  // "Return to the carrier"
   home.category = 3;
-  home.textId = 2;
+  home.textId = 12;
   home.tracked = 0;
   source.objectives = std::vector<ObjectiveSource>{raiders, picket, home};
   // Each squadron's pilots among the first 74 are its roster.

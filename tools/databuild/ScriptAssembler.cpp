@@ -29,6 +29,11 @@ constexpr FixedWord kFixedWords[] = {
     {"SYS_EventEnable", ScriptWords::kSysEventEnable},
     {"SYS_EventDisable", ScriptWords::kSysEventDisable},
     {"SYS_EventSet", ScriptWords::kSysEventSet},
+    // The gameflow commands that open the save, load and history screens
+    // have no name of their own: these names stand for their words.
+    {"GF_SaveGame", 0x193ce200u},
+    {"GF_LoadGame", 0x695c3c00u},
+    {"GF_History", 0xce4e7b00u},
 };
 
 void putWord(std::vector<uint8_t>& out, uint32_t value) {

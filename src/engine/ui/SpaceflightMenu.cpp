@@ -27,6 +27,9 @@ const int32_t* SpaceflightMenu::openMenuCountAddress() {
 SpaceflightMenu::SpaceflightMenu(MenuElement* parent, int32_t width, int32_t height, Iff* iff)
     : MenuElement(parent, width, height, iff) {
   ++openMenuCount;
+  // A screen opening over the flight ends the comm video on show; one the
+  // cockpit starts under the screen plays on (update).
+  if (flightHooks != nullptr && flightHooks->stopCommVideo != nullptr) flightHooks->stopCommVideo();
 }
 
 SpaceflightMenu::~SpaceflightMenu() {

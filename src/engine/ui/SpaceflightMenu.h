@@ -55,7 +55,8 @@ class SpaceflightMenu : public MenuElement {
   static int32_t getOpenMenuCount();
   static const int32_t* openMenuCountAddress();
 
-  // The MenuElement constructor, then the count goes up.
+  // The MenuElement constructor, then the count goes up and the comm
+  // video on show is stopped.
   SpaceflightMenu(MenuElement* parent, int32_t width, int32_t height, Iff* iff);
   // The count goes down. Each concrete screen has its own destructor.
   ~SpaceflightMenu() override = 0;

@@ -15,6 +15,7 @@
 #include "game/flight/ChildObject.h"
 #include "game/flight/Engines.h"
 #include "game/flight/FlightObjectType.h"
+#include "game/flight/ObjectPosition.h"
 #include "game/flight/Ship.h"
 #include "game/flight/ShipHooks.h"
 #include "game/flight/SpaceflightWorld.h"
@@ -35,23 +36,9 @@ constexpr float kEndRequestSeconds = 0.0f;
 constexpr int32_t kMenuWidth = 640;
 constexpr int32_t kMenuHeight = 480;
 
-Vector positionOf(const Object* object) {
-  Vector position;
-  object->getWorld().getPosition(position);
-  return position;
-}
-
 Vector axisOf(const Object* object, int32_t column) {
   const float* m = object->getWorld().m;
   return Vector(m[column], m[4 + column], m[8 + column]);
-}
-
-void setPosition(Object* object, const Vector& position) {
-  Xform& local = object->localTransform();
-  local.m[3] = position.x;
-  local.m[7] = position.y;
-  local.m[11] = position.z;
-  object->updateWorldTransform();
 }
 
 // Adds the offset to the position, in the world's axes.

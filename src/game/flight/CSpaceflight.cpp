@@ -35,6 +35,7 @@
 #include "game/frontend/EndSpaceflight.h"
 #include "game/frontend/Options.h"
 #include "game/mission/CMcp.h"
+#include "game/mission/CampaignHooks.h"
 #include "platform/win95/Clock.h"
 #include "platform/win95/DirectSound.h"
 #include "platform/win95/InputMap.h"
@@ -68,6 +69,8 @@ constexpr int32_t kMissileTitle = 290;
 
 // The applied control type that gives the mouse buttons to the player's control.
 constexpr int32_t kMouseControl = 1;
+// DirectInput scan code.
+constexpr int32_t kEscapeKey = 1;
 // The missile trigger.
 constexpr int32_t kMessageMissileTrigger = 13;
 constexpr int32_t kChordButtons = 2;
@@ -407,6 +410,11 @@ void CSpaceflight::draw() {
 }
 
 IoWinResult CSpaceflight::processEvent(IoWinEvent* event) {
+  // Escape opens the game menu over the flight, which stands still under it.
+  if (event->type == IWE_KEY_DOWN && event->code == kEscapeKey && !isFlightStopped()) {
+    CampaignHooks::open(CampaignHooks::kEscapeMenu, 1);
+    return IWR_HANDLED;
+  }
   if (PlayerControl* control = playerControl(getPlayerShip())) {
     control->setInputSeen();
     if (Options::applied.varControlType == kMouseControl &&

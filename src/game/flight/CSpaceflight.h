@@ -16,8 +16,9 @@
 // showDeathView (the explosion becomes view 11's target; the current view
 // does not change). Both joystick buttons 0 and 1
 // held fire one missile (message 13) per chord: only a released button (or
-// restarted input) ends the chord. The player ship's handle outlives no
-// screen: the destructor clears it.
+// restarted input) ends the chord. Escape (down) opens the game menu over
+// a flight that has not stopped (the opener CampaignHooks::kEscapeMenu with
+// 1). The player ship's handle outlives no screen: the destructor clears it.
 // Main thread only.
 #pragma once
 

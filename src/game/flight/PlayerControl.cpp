@@ -30,8 +30,9 @@
 #include "game/flight/VictimCameraSequence.h"
 #include "game/frontend/CPlaqueManager.h"
 #include "game/frontend/EndSpaceflight.h"
-#include "game/frontend/ExitMenu.h"
+#include "game/frontend/NavMap.h"
 #include "game/mission/CSFProgram.h"
+#include "game/mission/CampaignHooks.h"
 #include "game/mission/MessageObject.h"
 #include "game/mission/StatisticsTracker.h"
 #include "platform/win95/InputMap.h"
@@ -387,7 +388,10 @@ void PlayerControl::handleKey(int32_t id, float value) {
       if (CSpaceflight::isDebugMode()) hitWithUnlimitedDamage(self, nullptr);
       break;
     case kKeyExitMenu:
-      new (MM_HERE) ExitMenu();
+      CampaignHooks::open(CampaignHooks::kExitMenu, 0);
+      break;
+    case kKeyNavMap:
+      new (MM_HERE) NavMap();
       break;
     case kKeyOrder86:
       orderOnce(kCommOrder86);

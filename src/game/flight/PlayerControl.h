@@ -87,6 +87,7 @@ class PlayerControl : public FighterControl {
     kKeyOrder87 = 87,
     kKeyTargetAhead = 102,
     kKeyCycleSubTarget = 103,
+    kKeyNavMap = 106,
   };
 
   // The wing orders (wingOrder).

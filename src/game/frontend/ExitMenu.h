@@ -1,27 +1,47 @@
-// ExitMenu: the question whether to quit the game, opened over the flight
-// by the player's control (and over the rooms by the gameflow). For now it
-// only ends the flight as the end screens do: it marks the end screen open
-// and asks the flight screen to end the flight in 5.0 s; the menu itself
-// comes with the front end.
+// ExitMenu: the question whether to quit the game, the menu "exit". The
+// rooms open it on Alt+X, the gameflow command GF_ExitGame and the player's
+// control in flight (message 85) open it too, all through the screen opener
+// CampaignHooks::kExitMenu that Game::install sets.
 //
-// A menu is made with new (MM_HERE) and from then on belongs to this module
-// as a pushed window belongs to the window stack; EndSpaceflight::reset
-// (the flight screen goes) deletes the menus still held. Main thread only.
+// Events of the menu: 9999 stays in the game, 99999 quits (the frame loop
+// ends at its next turn); either closes the menu. Releasing Escape closes
+// it as well. While it is open nothing below it updates or sees input (a
+// release of Escape passes on as the menu goes). A missing menu file "exit"
+// is fatal.
+//
+// The menu pushes itself when it is made; the window stack owns it from
+// then on. Main thread only.
 #pragma once
 
 #include <cstdint>
 
-class ExitMenu {
- public:
-  ExitMenu();
-  ~ExitMenu();
-  ExitMenu(const ExitMenu&) = delete;
-  ExitMenu& operator=(const ExitMenu&) = delete;
+#include "engine/ui/MenuElement.h"
 
-  // Deletes the menus still held.
-  static void reset();
-  static int32_t heldCount();
+class ExitMenu : public MenuElement {
+ public:
+  static constexpr const char* kMenuName = "exit";
+  static constexpr const char* kWindowName = "exit menu";
+  static constexpr int32_t kStayEvent = 9999;
+  static constexpr int32_t kQuitEvent = 99999;
+  static constexpr int32_t kCursorMode = 3;
+  static constexpr int32_t kEscapeKey = 1;
+
+  // Reads the menu, lets go of the flight's held keys, pushes itself.
+  ExitMenu();
+  ~ExitMenu() override;
+
+  // Sets the screen opener CampaignHooks::kExitMenu (Game::install).
+  static void install();
+
+  IoWinResult processEvent(IoWinEvent* event) override;
+  // The widgets' update; the screens below stand still (answers 1).
+  IoWinResult update() override;
+  // The screen below, then the menu on top.
+  void draw() override;
+  void sendEvent(int32_t eventId, MenuElement* source) override;
+
+  bool isClosing() const { return closing != 0; }
 
  private:
-  ExitMenu* nextHeld = nullptr;
+  uint8_t closing = 0;
 };

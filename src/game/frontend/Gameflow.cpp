@@ -1,6 +1,7 @@
 #include "game/frontend/Gameflow.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/engine/FileName.h"
 #include "engine/engine/MemoryManager.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/CRoom.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/IoWinEvent.h"
+#include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
 #include "game/Game.h"
 #include "game/mission/CMcp.h"
@@ -41,6 +43,11 @@ namespace {
 
 // The stand-in text of a screen without a room.
 constexpr const char* kFont = "terminal";
+
+bool mainMenuOnTop() {
+  const IoWin* top = IoWinManager::stackTop();
+  return top != nullptr && top->getName() != nullptr && std::strcmp(top->getName(), Gameflow::kMainMenuWindow) == 0;
+}
 
 }  // namespace
 
@@ -173,7 +180,10 @@ IoWinResult Gameflow::processEvent(IoWinEvent* event) {
         cursorX = CRoom::getPointerX();
         cursorY = CRoom::getPointerY();
       }
-      // Esc would open the escape menu, which is not part of the program yet.
+      // Esc opens the game menu, but not over the main menu, which is one.
+      if (down && event->code == kEscapeKey && !mainMenuOnTop()) {
+        CampaignHooks::open(CampaignHooks::kEscapeMenu, 0);
+      }
       if (event->code == kLeftShiftKey) leftShift = down;
       if (event->code == kRightShiftKey) rightShift = down;
       if (event->code == kLeftAltKey) leftAlt = down;

@@ -13,9 +13,9 @@
 // Input goes to the room: the mouse moves its pointer, the left button
 // clicks, the right button and Tab select the next hotspot, Shift+Tab the
 // previous one. Alt+X opens the quit question once per press (the exit
-// menu's opener; until the front end installs one, the game quits). Esc is
-// meant to open the escape menu, which the front end does not have yet: it
-// does nothing. Every event also reaches the mission below.
+// menu's opener; until the front end installs one, the game quits). Esc
+// opens the escape menu (its opener), unless the main menu ("menumain") is
+// the top window. Every event also reaches the mission below.
 //
 // The room's drawing needs the cursors "mouse_f" and "mouse_h" (gameflow
 // bitmaps), the label font and the labels' language section; they are
@@ -53,6 +53,8 @@ class Gameflow : public IoWin {
   static constexpr int32_t kPreloadSamples[] = {15, 16};
   // DirectInput scan codes.
   static constexpr int32_t kEscapeKey = 0x01;
+  // The main menu's window, over which Esc opens nothing.
+  static constexpr const char* kMainMenuWindow = "menumain";
   static constexpr int32_t kTabKey = 0x0F;
   static constexpr int32_t kLeftShiftKey = 0x2A;
   static constexpr int32_t kRightShiftKey = 0x36;

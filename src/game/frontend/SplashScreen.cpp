@@ -10,8 +10,7 @@
 #include "engine/ui/IoWinManager.h"
 #include "engine/ui/LanguageManager.h"
 #include "engine/engine/FileName.h"
-
-int32_t SplashScreen::killCounter = 0;
+#include "game/flight/PlayerControl.h"
 
 SplashScreen::SplashScreen(const char* bitmapName, bool showKills)
     : IoWin(kWindowName),
@@ -19,7 +18,7 @@ SplashScreen::SplashScreen(const char* bitmapName, bool showKills)
       showKills(showKills ? 1 : 0),
       holdTimer(kHoldSeconds, Timer::kPeriod),
       holding(showKills ? 1 : 0) {
-  killCounter = 0;
+  PlayerControl::setKillCount(0);
   IoWinManager::push(this);
 }
 
@@ -56,7 +55,7 @@ void SplashScreen::draw() {
   bitmap->draw(0, 0, 0);
   if (!showKills) return;
   char text[32];
-  std::snprintf(text, sizeof text, kKillsFormat, static_cast<int>(killCounter));
+  std::snprintf(text, sizeof text, kKillsFormat, static_cast<int>(PlayerControl::getKillCount()));
   Font* font = LanguageManager::getFont(kKillsFont, 255, 255, 255);
   font->putStrAt(text, GL::getScreenWidth() / 2 - font->pixelWidth(text) / 2,
                  GL::getScreenHeight() / kKillsRowDivisor);

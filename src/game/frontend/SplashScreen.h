@@ -33,9 +33,8 @@ class SplashScreen : public IoWin {
   IoWinResult update() override;
   void draw() override;
 
-  // The player's kill counter, which the player's control raises; a
-  // kill-count splash starts it afresh.
-  static int32_t killCounter;
+  // The kill count is the player's control's counter (PlayerControl), which
+  // a kill-count splash starts afresh.
 
   bool isHolding() const { return holding != 0; }
 

@@ -7,6 +7,7 @@
 #include "game/frontend/MenuTestPage.h"
 #include "game/frontend/CarrierPage.h"
 #include "game/frontend/CombatPage.h"
+#include "game/frontend/Credits.h"
 #include "game/frontend/DogfightPage.h"
 #include "game/frontend/EffectsPage.h"
 #include "game/frontend/ScenePage.h"
@@ -28,6 +29,7 @@ constexpr Page kPages[] = {
     {"combat", CombatPage::open},
     {"dogfight", DogfightPage::open},
     {"carrier", CarrierPage::open},
+    {"credits", LosingEndgameCredits::open},
     {nullptr, nullptr},
 };
 

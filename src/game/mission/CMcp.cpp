@@ -537,10 +537,9 @@ void CMcp::readDiscLayout(Iff& iff) {
 // Missions
 
 void CMcp::pushMission(const char* missionFile, bool keepCockpit) {
-  // Hiding the cockpit's structure and gauges (keepCockpit clear) joins with
-  // the cockpit; until then there is none to hide.
-  (void)keepCockpit;
-  new (MM_HERE) MenuSceneMission(missionFile);
+  // The scene hides the cockpit's structure and gauges (keepCockpit clear)
+  // once its flight has made one.
+  new (MM_HERE) MenuSceneMission(missionFile, keepCockpit);
 }
 
 void CMcp::startMission(int32_t index) {

@@ -12,6 +12,7 @@ constinit Services installed{};
 constexpr const char* kScreenNames[kScreenCount] = {
     "MoviePlaceholder", "SaveGameMenu", "LoadGameMenu",   "HistoryScreen",        "ObjectViewer",    "KillBoard",
     "SimulatorMenu",    "ExitMenu",     "StellarMapPlaceholder", "ObjectivesViewer", "takeoff sequence",
+    "EscapeMenu",
 };
 
 }  // namespace

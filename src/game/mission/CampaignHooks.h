@@ -36,6 +36,7 @@ enum Screen : int32_t {
   kStellarMap,
   kObjectivesViewer,
   kTakeoffSequence,
+  kEscapeMenu,  // EscapeMenu (argument: 1 over a flight, 0 over the rooms)
   kScreenCount,
 };
 

@@ -14,9 +14,13 @@
 
 class MenuSceneMission : public CMission {
  public:
-  explicit MenuSceneMission(const char* fileName);
+  // keepCockpit clear: the flight shows no cockpit structure or gauges.
+  explicit MenuSceneMission(const char* fileName, bool keepCockpit = true);
   ~MenuSceneMission() override;
 
   IoWinResult update() override;
   bool isMenuScene() const override { return true; }
+
+ private:
+  uint8_t keepCockpit = 1;
 };

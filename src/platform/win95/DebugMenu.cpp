@@ -16,6 +16,9 @@ constexpr DebugMenuRow flag(const char* text, int32_t number) {
 constexpr DebugMenuRow key(const char* text, int32_t number) {
   return {kKey, text, number};
 }
+constexpr DebugMenuRow screen(const char* text, int32_t number) {
+  return {kScreen, text, number};
+}
 constexpr DebugMenuRow end() {
   return {kEnd, nullptr, 0};
 }
@@ -166,6 +169,15 @@ constinit const DebugMenuRow table[] = {
         key("&Object tweaking", 14),
         key("Test &Comms", 15),
       end(),
+    end(),
+
+    submenu("Developer &Screens"),
+      screen("&Nav map", 0),
+      screen("&Free camera", 1),
+      screen("&Language viewer", 2),
+      screen("&Bitmap viewer", 3),
+      screen("&Mesh viewer", 4),
+      screen("Main &terminal", 5),
     end(),
 
     separator(),

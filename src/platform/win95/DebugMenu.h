@@ -3,7 +3,8 @@
 // items are the rows up to its matching end row; an end row at the
 // outermost level ends the table.
 //
-// Only "Play M&usic", "Clear &Mono", "Mono &New Line" and "E&xit" act; the
+// Only "Play M&usic", "Clear &Mono", "Mono &New Line", "E&xit" and the
+// developer screens (handed to the opener the game installs) act; the
 // print, flag and key items carry no action and are shown unchecked. "Play
 // M&usic" plays the music the game loaded at start (until the flight screen
 // plays it itself).
@@ -30,6 +31,7 @@ enum Kind : int32_t {
   kMonoNewLine = 7,
   kExit = 8,
   kPlayMusic = 9,
+  kScreen = 10,
 };
 
 // Command ids: print, flag and key items add their number to their base.
@@ -40,6 +42,9 @@ constexpr int32_t kExitId = 44000;
 constexpr int32_t kClearMonoId = 44001;
 constexpr int32_t kMonoNewLineId = 44002;
 constexpr int32_t kPlayMusicId = 44003;
+// Screen items: the base plus the screen's number, 0 to kScreenCount - 1.
+constexpr int32_t kScreenBase = 45000;
+constexpr int32_t kScreenCount = 6;
 
 constexpr int32_t kPrintCount = 45;
 constexpr int32_t kFlagCount = 56;

@@ -34,6 +34,7 @@ struct WindState {
   int32_t appliedCursorMode = 0;
   bool (*canShowPopup)() = nullptr;
   void (*characterHandler)(int32_t) = nullptr;
+  void (*screenOpener)(int32_t) = nullptr;
 };
 
 constinit WindState wind;
@@ -96,6 +97,9 @@ void command(int32_t id) {
       Streamer::play();
       break;
     default:
+      if (id >= DebugMenu::kScreenBase && id < DebugMenu::kScreenBase + DebugMenu::kScreenCount &&
+          wind.screenOpener != nullptr)
+        wind.screenOpener(id - DebugMenu::kScreenBase);
       break;
   }
 }
@@ -265,6 +269,9 @@ const DebugMenuRow* Wind::buildDebugMenu(host::Menu* menu, const DebugMenuRow* r
       case DebugMenu::kPlayMusic:
         menu->appendItem(DebugMenu::kPlayMusicText, DebugMenu::kPlayMusicId, true);
         break;
+      case DebugMenu::kScreen:
+        menu->appendItem(row->text, DebugMenu::kScreenBase + row->number, true);
+        break;
       default:
         break;
     }
@@ -338,6 +345,10 @@ int32_t Wind::cursorMode() {
 
 void Wind::setCharacterHandler(void (*handler)(int32_t character)) {
   wind.characterHandler = handler;
+}
+
+void Wind::setScreenOpener(void (*opener)(int32_t screen)) {
+  wind.screenOpener = opener;
 }
 
 int32_t Wind::activityState() {

@@ -69,6 +69,10 @@ void popCursorMode();
 // The mode applied last.
 int32_t cursorMode();
 
+// What the debug menu's screen items call with the screen's number (the
+// game installs it; null: the items do nothing).
+void setScreenOpener(void (*opener)(int32_t screen));
+
 // Where character messages go; the window stack posts them as events of
 // type 7. Null drops them.
 void setCharacterHandler(void (*handler)(int32_t character));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "databuild/BulletWriter.h"
+#include "databuild/DemoEndFlight.h"
 #include "databuild/InputMapWriter.h"
 #include "databuild/MissileWriter.h"
 #include "engine/graphics/QuadAppear.h"
@@ -29,7 +30,7 @@
 #include "game/flight/VictimCameraSequence.h"
 #include "game/frontend/CPlaqueManager.h"
 #include "game/frontend/EndSpaceflight.h"
-#include "game/frontend/ExitMenu.h"
+#include "game/mission/CampaignHooks.h"
 #include "game/mission/CommQueue.h"
 #include "game/mission/StatisticsTracker.h"
 #include "platform/win95/InputMap.h"
@@ -76,6 +77,8 @@ class PlayerControlTest : public CommFixture {
     }
     writeCommSet("pilot", templates);
     writeFile("win95/inputmap.iff", databuild::inputMapFile(keyMap()));
+    // The end-of-flight screens the control opens read their menu and the pod.
+    for (const auto& [path, bytes] : databuild::demoEndFlightFiles()) writeFile(path, bytes);
     inputMap = new (MM_HERE) InputMap;
     PlayerControl::setKillCount(0);
   }
@@ -444,18 +447,22 @@ TEST_F(PlayerControlTest, HostileKillsCountAndNeutralKillsDoNot) {
   EXPECT_EQ(player->getSide(), 0);
 }
 
-TEST_F(PlayerControlTest, EjectAndExitMenuEndTheFlightOnce) {
+// The exit key asks the quit question through its opener; it ends nothing.
+TEST_F(PlayerControlTest, EjectEndsTheFlightOnceAndTheExitKeyOpensTheQuitQuestion) {
+  static int32_t exitMenus = 0;
+  exitMenus = 0;
+  CampaignHooks::setOpener(CampaignHooks::kExitMenu, [](int32_t) { ++exitMenus; });
   launchPlayer();
   tapAndStep(PlayerControl::kKeyEject);
   EXPECT_TRUE(EndSpaceflight::isOpen());
   EXPECT_EQ(EndSpaceflight::heldCount(), 1);
   EXPECT_FLOAT_EQ(CSpaceflight::getEndTimeLeft(), 5.0f);
   tapAndStep(PlayerControl::kKeyExitMenu);
-  EXPECT_EQ(ExitMenu::heldCount(), 1);
+  EXPECT_EQ(exitMenus, 1);
+  CampaignHooks::setOpener(CampaignHooks::kExitMenu, nullptr);
   EndSpaceflight::reset();
   EXPECT_FALSE(EndSpaceflight::isOpen());
   EXPECT_EQ(EndSpaceflight::heldCount(), 0);
-  EXPECT_EQ(ExitMenu::heldCount(), 0);
 }
 
 // The gun trigger as the guns see it: in player mode only the player's key

@@ -53,7 +53,7 @@ class CockpitFlightTest : public DemoGameFixture {
   }
   void run(const std::string& script, int32_t frames) {
     std::ofstream(dir_ / "cockpit.txt") << script;
-    std::ofstream(dir_ / "cockpit.rsp") << "hostBackend=headless\nheadlessScript=cockpit.txt\nheadlessFrames="
+    std::ofstream(dir_ / "cockpit.rsp") << "hostBackend=headless\nseries=demo\nheadlessScript=cockpit.txt\nheadlessFrames="
                                          << frames << "\n";
     EXPECT_EQ(WinMain(nullptr, nullptr, ("@" + (dir_ / "cockpit.rsp").string()).c_str(), 1), 0);
   }
@@ -147,7 +147,9 @@ TEST_F(CockpitFlightTest, TheGaugesShowLiveValues) {
     EXPECT_GT(changed(i + 1, steps[i]), 10);
     // The set speed reads the same once it is 0 (the ship's speed runs down
     // for a while).
-    if (i > 1) EXPECT_EQ(changed(i + 1, kSetSpeed), 0);
+    if (i > 1) {
+      EXPECT_EQ(changed(i + 1, kSetSpeed), 0);
+    }
   }
   // The mission clock (mm:ss) moved on between the first and last shots.
   EXPECT_GT(differentPixels(shots.front(), shots.back(), 8, 28, 560, 632), 0);

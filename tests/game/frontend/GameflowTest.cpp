@@ -215,12 +215,23 @@ TEST_F(GameflowTest, AltXOpensTheQuitQuestionOncePerPress) {
   EXPECT_EQ(exitMenus, 2);
 }
 
-TEST_F(GameflowTest, EscOpensNothingYet) {
+// Esc (down) opens the game menu over the rooms, but not over the main menu.
+TEST_F(GameflowTest, EscOpensTheGameMenuButNotOverTheMainMenu) {
+  static std::vector<int32_t> escapeMenus;
+  escapeMenus.clear();
+  CampaignHooks::setOpener(CampaignHooks::kEscapeMenu, [](int32_t inFlight) { escapeMenus.push_back(inFlight); });
   auto* gameflow = new (MM_HERE) Gameflow;
   IoWinManager::push(gameflow);
   threeHotspots();
+  key(*gameflow, IWE_KEY_DOWN, Gameflow::kEscapeKey);
+  EXPECT_EQ(escapeMenus, std::vector<int32_t>{0});
+  key(*gameflow, IWE_KEY_UP, Gameflow::kEscapeKey);
+  EXPECT_EQ(escapeMenus.size(), 1u);
+  auto* mainMenu = new (MM_HERE) IoWin(Gameflow::kMainMenuWindow);
+  IoWinManager::push(mainMenu);
   press(*gameflow, Gameflow::kEscapeKey);
-  EXPECT_EQ(IoWinManager::stackTop(), gameflow);
+  EXPECT_EQ(escapeMenus.size(), 1u);
+  delete mainMenu;
 }
 
 TEST_F(GameflowTest, EventsWithoutARoomDoNotReachTheRoomCode) {

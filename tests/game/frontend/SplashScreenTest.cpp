@@ -9,6 +9,7 @@
 #include "support/GraphicsFixture.h"
 #include "engine/ui/IoWinEvent.h"
 #include "engine/ui/IoWinManager.h"
+#include "game/flight/PlayerControl.h"
 #include "host/Platform.h"
 #include "host/Time.h"
 #include "platform/win95/Clock.h"
@@ -67,9 +68,9 @@ TEST_F(SplashScreenTest, AKeyClosesItAMouseButtonDoesNot) {
 }
 
 TEST_F(SplashScreenTest, TheKillCountHoldsForThreeSeconds) {
-  SplashScreen::killCounter = 12;
+  PlayerControl::setKillCount(12);
   auto* splash = new (MM_HERE) SplashScreen("splash06", true);
-  EXPECT_EQ(SplashScreen::killCounter, 0);
+  EXPECT_EQ(PlayerControl::getKillCount(), 0);
   passSeconds(splash, 2.75f);
   EXPECT_TRUE(splash->isHolding());
   EXPECT_EQ(send(splash, IWE_KEY_DOWN, 57), IWR_HANDLED);

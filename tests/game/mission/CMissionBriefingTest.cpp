@@ -277,14 +277,6 @@ TEST_F(CMissionBriefingDeathTest, ASectorFileWithoutMedIsFatal) {
 
 class CMissionDeveloperTest : public CMissionBriefingTest {
  protected:
-  // The demo campaign to its flight: the rooms left, the briefing ended.
-  void flyDemo() {
-    writeDemoCampaign();
-    new (MM_HERE) CMcp("demo", true);
-    frames(3);
-    leaveRooms();
-    leaveBriefing();
-  }
   void TearDown() override {
     CommandLine::remove();
     CMissionBriefingTest::TearDown();

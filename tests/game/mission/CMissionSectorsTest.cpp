@@ -459,7 +459,11 @@ TEST_F(CMissionSectorsTest, TheDemoSectorFlies) {
   databuild::MissionSource demo = databuild::parseMissionText(databuild::kDemoMissionText, "demo.mis");
   demo.program = "Fly";
   write("mission/m.mis", databuild::missionFile(demo, "m.mis"));
-  fly();
+  // The demo's flight program fills the death-movie queue first: two more updates.
+  new (MM_HERE) CMcp("one", true);
+  frames(5);
+  ASSERT_NE(mission(), nullptr);
+  ASSERT_EQ(mission()->getState(), CMission::kSpaceflight);
   frames(3);
 
   Ship* player = CSpaceflight::getPlayerShip();

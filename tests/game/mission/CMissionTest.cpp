@@ -45,7 +45,7 @@ TEST_F(CMissionTest, TheMissionProgramWalksItsStates) {
   EXPECT_EQ(IoWinManager::stackTop(), mission()->getGameflow());
   EXPECT_STREQ(Gameflow::getRoomName(), "hangar.rm");
   ASSERT_NE(Gameflow::getCurrentRoom(), nullptr);
-  EXPECT_EQ(Gameflow::getCurrentRoom()->getHotspotCount(), 3);
+  EXPECT_EQ(Gameflow::getCurrentRoom()->getHotspotCount(), 7);
 
   // Leaving the rooms saves "autosave"; the briefing follows.
   leaveRooms();

@@ -374,16 +374,25 @@ class CampaignFixture : public testing::Test {
   // test's own mission that flies that sector: each waits for ever.
   static std::string demoSectorPrograms() {
     std::string text;
-    for (const std::string function : {"SectorPlayer", "SectorFriend", "SectorHostile", "SectorNav"}) {
+    for (const std::string function : {"SectorPlayer", "SectorFriend", "SectorWingman", "SectorHostile", "SectorNav",
+                                        "SectorNavSpawn"}) {
       text += "function " + function + "\n  _Assign_Fi s0, 1\n" + function + "Wait:\n  AI_WaitSeconds s0\n  _Goto " +
               function + "Wait\nend\n";
     }
     return text;
   }
   // Escape ends the demo briefing; the mission's program then asks for the
-  // takeoff and the flight, one command an update, and the flight's world is
-  // built in the fourth frame.
-  static void leaveBriefing() { tapAndRun(kEscapeKey, 4); }
+  // takeoff and the flight, one command an update (after clearing and filling
+  // the death-movie queue), and the flight's world is built in the sixth frame.
+  static void leaveBriefing() { tapAndRun(kEscapeKey, 6); }
+  // The demo campaign up to its flight: the rooms left, the briefing ended.
+  void flyDemo() {
+    writeDemoCampaign();
+    new (MM_HERE) CMcp("demo", true);
+    frames(3);
+    leaveRooms();
+    leaveBriefing();
+  }
 
   // The states the missions went through, from their debug messages.
   static std::vector<int> statesSeen() {

@@ -41,6 +41,8 @@ class SavedGameTest : public CampaignFixture {
 
 // In a state case's keys: leave the rooms by their launch pad.
 constexpr int32_t kLeave = -1;
+// Escape out of the briefing, waiting until the flight is built.
+constexpr int32_t kLeaveBriefing = -2;
 
 struct StateCase {
   const char* name;
@@ -57,7 +59,14 @@ class SavedGameStateTest : public SavedGameTest, public testing::WithParamInterf
 
 TEST_P(SavedGameStateTest, ALoadRestoresTheFlagsAndResumesAtTheWaitingCommand) {
   startDemo();
-  for (int32_t key : GetParam().keys) key == kLeave ? leaveRooms() : tapAndRun(key);
+  for (int32_t key : GetParam().keys) {
+    if (key == kLeave)
+      leaveRooms();
+    else if (key == kLeaveBriefing)
+      leaveBriefing();
+    else
+      tapAndRun(key);
+  }
   ASSERT_EQ(mission()->getState(), GetParam().savedIn);
   setFlag("Visits", 40);
   setFlag("Flights", -10);  // the mission flies on while Flights is below 2
@@ -90,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StateCase{"rooms", {}, CMission::kGameflow, CMission::kBriefing, "Visits", 41},
                     StateCase{"briefing", {kLeave}, CMission::kBriefing, CMission::kSpaceflight, "Visits", 40},
                     // Saved waiting inside the called function Fly.
-                    StateCase{"flight", {kLeave, 1}, CMission::kSpaceflight, CMission::kGameflow, "Flights", -9}),
+                    StateCase{"flight", {kLeave, kLeaveBriefing}, CMission::kSpaceflight, CMission::kGameflow, "Flights", -9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SavedGameTest, TheRoomComesBack) {

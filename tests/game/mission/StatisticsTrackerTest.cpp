@@ -12,7 +12,7 @@
 #include "engine/engine/Iff.h"
 #include "engine/graphics/Random.h"
 #include "game/flight/PilotData.h"
-#include "game/mission/CampaignFixture.h"
+#include "game/mission/StatisticsCampaignFixture.h"
 #include "game/mission/CampaignHooks.h"
 #include "game/mission/PilotTable.h"
 #include "host/DebugOutput.h"
@@ -550,17 +550,7 @@ TEST_F(StatisticsTrackerDeathTest, AnEmptyRosterOrNoMissionIsFatal) {
 
 // The series controller and the mission drive the module through the
 // campaign hooks that the game installs.
-class StatisticsCampaignTest : public CampaignFixture {
- protected:
-  void SetUp() override {
-    CampaignFixture::SetUp();
-    StatisticsTracker::installHooks();
-  }
-  void TearDown() override {
-    CampaignFixture::TearDown();
-    StatisticsTracker::removeHooks();
-  }
-};
+class StatisticsCampaignTest : public StatisticsCampaignFixture {};
 
 TEST_F(StatisticsCampaignTest, TheDemoMissionStartsItsStatisticsFromItsObjectivesFile) {
   writeDemoCampaign();

@@ -34,19 +34,37 @@ class DebugMenuTest : public testing::Test {
 
 TEST_F(DebugMenuTest, TopLevelHoldsTheThreeDebugMenusAndTheActingItems) {
   const auto& items = menu.items();
-  ASSERT_EQ(8u, items.size());
+  ASSERT_EQ(9u, items.size());
   EXPECT_EQ("Debug &Print", items[0].text);
   EXPECT_EQ("Debug &Flags", items[1].text);
   EXPECT_EQ("Debug &Keyboard", items[2].text);
-  EXPECT_TRUE(items[3].separator);
-  EXPECT_EQ("Play M&usic", items[4].text);
-  EXPECT_EQ(44003, items[4].id);
-  EXPECT_EQ("Clear &Mono", items[5].text);
-  EXPECT_EQ(44001, items[5].id);
-  EXPECT_EQ("Mono &New Line", items[6].text);
-  EXPECT_EQ(44002, items[6].id);
-  EXPECT_EQ("E&xit", items[7].text);
-  EXPECT_EQ(44000, items[7].id);
+  EXPECT_EQ("Developer &Screens", items[3].text);
+  EXPECT_TRUE(items[4].separator);
+  EXPECT_EQ("Play M&usic", items[5].text);
+  EXPECT_EQ(44003, items[5].id);
+  EXPECT_EQ("Clear &Mono", items[6].text);
+  EXPECT_EQ(44001, items[6].id);
+  EXPECT_EQ("Mono &New Line", items[7].text);
+  EXPECT_EQ(44002, items[7].id);
+  EXPECT_EQ("E&xit", items[8].text);
+  EXPECT_EQ(44000, items[8].id);
+}
+
+// The six developer screens act: each item hands its number to the opener.
+TEST_F(DebugMenuTest, ScreenItemsOpenTheirScreens) {
+  const host::Menu* screens = submenu({"Developer &Screens"});
+  ASSERT_NE(nullptr, screens);
+  ASSERT_EQ(6u, screens->items().size());
+  static std::vector<int32_t> opened;
+  opened.clear();
+  Wind::setScreenOpener([](int32_t screen) { opened.push_back(screen); });
+  for (const host::Menu::Item& item : screens->items()) {
+    Wind::windowProc({host::MessageType::Command, item.id, 0, 0});
+  }
+  // An id past the screens opens nothing.
+  Wind::windowProc({host::MessageType::Command, DebugMenu::kScreenBase + DebugMenu::kScreenCount, 0, 0});
+  Wind::setScreenOpener(nullptr);
+  EXPECT_EQ(opened, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
 }
 
 TEST_F(DebugMenuTest, BuildStopsAtTheOutermostEndRow) {

@@ -56,13 +56,13 @@ TEST_F(OsTest, InstallRegistersOsAndTheClock) {
 TEST_F(OsTest, PopupMenuEndsWithTheWindowCommands) {
   os::install();
   const auto& items = Wind::popupMenu()->items();
-  ASSERT_EQ(11u, items.size());
-  EXPECT_EQ("E&xit", items[7].text);
-  EXPECT_TRUE(items[8].separator);
-  EXPECT_EQ("&Move", items[9].text);
-  EXPECT_EQ(host::kSysCommandMove, items[9].id);
-  EXPECT_EQ("Mi&nimize", items[10].text);
-  EXPECT_EQ(host::kSysCommandMinimize, items[10].id);
+  ASSERT_EQ(12u, items.size());
+  EXPECT_EQ("E&xit", items[8].text);
+  EXPECT_TRUE(items[9].separator);
+  EXPECT_EQ("&Move", items[10].text);
+  EXPECT_EQ(host::kSysCommandMove, items[10].id);
+  EXPECT_EQ("Mi&nimize", items[11].text);
+  EXPECT_EQ(host::kSysCommandMinimize, items[11].id);
 }
 
 TEST_F(OsTest, FloatingPointExceptionsChooseTheTraps) {

@@ -226,8 +226,8 @@ TEST_F(WindTest, PopupShowsTheMenuAndClearsItsCheckMarks) {
   }
   EXPECT_TRUE(found);
   // The items that do something are marked for the platform's menu.
-  EXPECT_EQ(acting,
-            (std::vector<int32_t>{44003, 44001, 44002, 44000, host::kSysCommandMove, host::kSysCommandMinimize}));
+  EXPECT_EQ(acting, (std::vector<int32_t>{45000, 45001, 45002, 45003, 45004, 45005, 44003, 44001, 44002, 44000,
+                                          host::kSysCommandMove, host::kSysCommandMinimize}));
   EXPECT_EQ(Wind::kResumed, Wind::activityState());
   EXPECT_FALSE(Wind::popupRequested());
 }

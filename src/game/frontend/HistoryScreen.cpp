@@ -1,0 +1,3 @@
+#include "game/frontend/HistoryScreen.h"
+
+HistoryScreen::HistoryScreen() : LoadGameMenu(kMenuFile, true) {}
