@@ -2,9 +2,10 @@
 // files "campaign.rsp" and "campaign.txt") through its screens: the hangar,
 // a hotspot's hover, the computer's movie skipped by Escape, the bar and
 // back, the launch pad, the briefing, the launch in the cockpit, the
-// kills that end the flight, the hangar again, "Flight complete" and the
-// last picture. Each shot shows its screen's own colours, and the mission
-// went through its states to its end.
+// kills that end the flight, the hangar again, the second flight and the
+// debriefing closed by Escape, "Flight complete" and the last picture. Each
+// shot shows its screen's own colours, and the mission went through its
+// states to its end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,12 +38,14 @@ class CampaignScriptTest : public DemoGameFixture {
 // One run of the script: every screen it passes shows in its shot, and the
 // mission went from the rooms through the briefing to the flight, whose
 // scripts ended it (no hostile left, the launch carrier near), back to the
-// rooms; its second flight, already ended, ended the mission and the series.
+// rooms; its second flight, already ended, led to the debriefing, whose
+// Escape ended the mission and the series.
 TEST_F(CampaignScriptTest, TheScriptPlaysTheCampaignThroughItsScreens) {
   const std::string debug = runCapturing("campaign.rsp");
   const std::vector<int> states = missionStates(debug);
-  // The rooms, the program, the briefing, the program, the flight; twice.
-  EXPECT_EQ(states, (std::vector<int>{0, 2, 3, 2, 1, 2, 0, 2, 3, 2, 1, 2}));
+  // The rooms, the program, the briefing, the program, the flight; twice;
+  // then the objectives viewer and the program, which ends the mission.
+  EXPECT_EQ(states, (std::vector<int>{0, 2, 3, 2, 1, 2, 0, 2, 3, 2, 1, 2, 4, 2}));
   EXPECT_NE(debug.find("CMcp::update - end of MCP program!"), std::string::npos);
 
   std::vector<uint8_t> room;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "databuild/BitmapWriter.h"
+#include "databuild/DemoMenus.h"
 #include "databuild/MenuDescription.h"
 #include "databuild/SampleWriter.h"
 #include "databuild/Speech.h"
@@ -63,7 +64,7 @@ ELEM briefing {
     FONT label { FONT 255 255 255 "eurose20" }
   }
   children {
-    BUTT replay {
+)" + demoMenuCursorArea() + R"(    BUTT replay {
       ptwh 16 420 120 28
       BTEV 0 2 1
       children {
@@ -87,7 +88,8 @@ ELEM briefing {
 void addDemoBriefing(TreWriter& archive) {
   archive.add(briefingPath(kBriefingFileName), briefingFile(demoBriefing()));
   archive.add(briefingPath(kDemoBriefingBitmap), bitmapFile(arrowBitmap()));
-  archive.add("menu\\briefing.iff", buildMenuFromDescription(demoBriefingMenuDescription(), "briefing", {}));
+  archive.add("menu\\briefing.iff",
+              buildMenuFromDescription(demoBriefingMenuDescription(), "briefing", {demoMenuCursorPicture()}));
   archive.add(samplePath(kVoiceSample, "audio\\speech"), writeSample(voiceOver()));
 }
 

@@ -27,7 +27,8 @@ function SeriesMain
 end
 )";
 
-const char* const kDemoMissionText = R"(; The demo mission: rooms, briefing and a flight, twice.
+const char* const kDemoMissionText = R"(; The demo mission: rooms, briefing and a flight, twice; then the
+; debriefing, whose Escape ends the mission.
 program MissionMain
 room hangar.rm
 room bar.rm
@@ -75,6 +76,7 @@ top:
   {
     _Goto top
   }
+  MS_RunDebriefing
   MS_Exit
 end
 

@@ -29,8 +29,11 @@ constexpr int32_t kKillTries = 9;
 // The last hostile gone, the player's script ends the flight at its next
 // look (once a second) and the mission shows its rooms again.
 constexpr int32_t kPatrolOver = 160;
-// The second flight ends at once; the series ends and shows its picture.
+// The second flight ends at once and the mission shows its debriefing;
+// Escape closes it, and the mission and the series end and show their
+// picture.
 constexpr int32_t kSecondFlight = 48;
+constexpr int32_t kDebriefingClosed = 8;
 // "Flight complete" takes keys after a hold of 3 s.
 constexpr int32_t kEndGap = 8;
 constexpr int32_t kCompleteHold = 160;
@@ -112,12 +115,15 @@ std::vector<DemoTextFile> demoCampaignTextFiles() {
   frame += kPatrolOver;
   shot(frame);
   script.comment("Out again: the launch pad, the briefing left at once, and the flight, which has");
-  script.comment("ended, ends again at once; the mission's second flight ends it and the demo series.");
+  script.comment("ended, ends again at once; after the mission's second flight its debriefing shows, and");
+  script.comment("Escape closes it, which ends the mission and the demo series.");
   frame += kSettle;
   script.click(frame, kPadX, kPadY);
   frame += 4 + kBriefingFrames;
   script.key(frame, kKeyEscape);
   frame += kSecondFlight;
+  script.key(frame, kKeyEscape);
+  frame += kDebriefingClosed;
   script.comment("\"Flight complete\" with the kills; after its hold a key shows the last picture, and a");
   script.comment("key ends the game.");
   shot(frame);

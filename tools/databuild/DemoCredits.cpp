@@ -8,6 +8,7 @@
 #include "databuild/DataBuildError.h"
 #include "databuild/DemoCampaign.h"
 #include "databuild/DemoEndFlight.h"
+#include "databuild/DemoMenus.h"
 #include "databuild/DemoRooms.h"
 #include "databuild/DemoScript.h"
 #include "databuild/FileBytes.h"
@@ -87,7 +88,8 @@ BitmapSource buttonPicture() {
   return bitmap;
 }
 
-const char* const kDebriefMenu = R"(# The objectives viewer's screen: the frame and the list's box; the
+std::string debriefMenu() {
+  return R"(# The objectives viewer's screen: the frame and the list's box; the
 # viewer draws the texts. The button sends 9999, which closes it.
 ELEM debrief {
   shared {
@@ -95,7 +97,7 @@ ELEM debrief {
     FONT label { FONT 255 255 255 "ansi08" }
   }
   children {
-    RECT background { rect 0 0 639 479 COLR 8 16 36 FILL }
+)" + demoMenuCursorArea() + R"(    RECT background { rect 0 0 639 479 COLR 8 16 36 FILL }
     RECT frame { rect 60 60 579 419 COLR 90 110 170 }
     RECT list { rect 70 100 569 372 COLR 50 64 110 }
     BUTT close {
@@ -109,6 +111,7 @@ ELEM debrief {
   }
 }
 )";
+}
 
 // The series "wrapup": the demo mission's rooms, its flight and then the
 // debriefing. The mission is the demo mission with another entry.
@@ -202,7 +205,8 @@ void addDemoCredits(TreWriter& archive) {
   archive.add("menu\\credit_w.iff", creditsFile(demoWinningCredits()));
   archive.add("menu\\credbitm.iff", bitmapFile(creditsBackground()));
   archive.add("font\\mikity12.iff", fontFile(rasterizeFont({"mikity12", kDejaVuSansBold, kCreditsEm, false})));
-  archive.add("menu\\debrief.iff", buildMenuFromDescription(kDebriefMenu, "debrief", {{"button", buttonPicture()}}));
+  archive.add("menu\\debrief.iff",
+              buildMenuFromDescription(debriefMenu(), "debrief", {{"button", buttonPicture()}, demoMenuCursorPicture()}));
   archive.add("mission\\wrapup.srs", seriesFile(parseSeriesText(kWrapupSeriesText, "wrapup.srs"), "wrapup.srs"));
   archive.add("mission\\wrapup.mis", missionFile(parseMissionText(wrapupMissionText(), "wrapup.mis"), "wrapup.mis"));
   archive.add("mission\\wrapup.iff", objectivesFile(demoObjectives()));

@@ -19,7 +19,8 @@ namespace databuild {
 
 namespace {
 
-constexpr const char* kMenuDescription = R"(# The end-of-flight screens' menu: retry (1), continue (2), quit (3). The
+std::string menuDescription() {
+  return R"(# The end-of-flight screens' menu: retry (1), continue (2), quit (3). The
 # screen draws its title at the top.
 ELEM rcq_menu {
   shared {
@@ -27,7 +28,7 @@ ELEM rcq_menu {
     FONT label { FONT 224 224 255 "ansi08" }
   }
   children {
-    RECT ground { rect 0 0 639 479 COLR 24 16 40 FILL }
+)" + demoMenuCursorArea() + R"(    RECT ground { rect 0 0 639 479 COLR 24 16 40 FILL }
     RECT frame { rect 200 170 439 330 COLR 120 110 170 }
     BUTT retry {
       ptwh 255 200 130 22
@@ -47,6 +48,7 @@ ELEM rcq_menu {
   }
 }
 )";
+}
 
 // A bang: noise falling off fast under a low thud.
 SampleSpec ejectBang() {
@@ -80,36 +82,23 @@ MovieSpec deathMovieSpec() {
   return spec;
 }
 
-// Where the script goes in the hangar (DemoRooms.cpp): its wall and the
-// launch pad.
+// Where the script points in the hangar (DemoRooms.cpp): its wall.
 constexpr int32_t kWallX = 320, kWallY = 100;
-constexpr int32_t kPadX = 530, kPadY = 400;
 // The script's frames (32 a second).
 constexpr int32_t kSettle = 8;
-constexpr int32_t kBriefingFrames = 128;
-constexpr int32_t kCockpitShot = 130;
-constexpr int32_t kLaunched = 396;
-constexpr int32_t kDebugMode = 40;
-// The death camera a second in; the menu comes after 160 steps (5 s).
+// The death camera a second in.
 constexpr int32_t kDeathCameraShot = 32;
-constexpr int32_t kDeathCameraSteps = 160;
 // After Control+E: the pod leaves after 1 s and flies 5 s, "Later..." for
 // 3 s, the rescue ship arrives in 5 s; 24 s in all, then the rooms.
 constexpr int32_t kLaterShot = 32 + 160 + 48;
 constexpr int32_t kRescueShot = 32 + 160 + 96 + 100;
 constexpr int32_t kEjectFrames = 24 * 32 + 64;
-// The saved game loaded and its rooms drawn.
-constexpr int32_t kLoadFrames = 64;
-// The death movie under way (its start waits for its first blocks), and
-// well over.
-constexpr int32_t kMovieShot = 40;
-constexpr int32_t kMovieOver = 360;
 constexpr int32_t kEndFrames = 16;
 
 }  // namespace
 
 std::vector<uint8_t> demoEndFlightMenuFile() {
-  return buildMenuFromDescription(kMenuDescription, kDemoEndFlightMenu, demoMenuPictures());
+  return buildMenuFromDescription(menuDescription(), kDemoEndFlightMenu, demoMenuPictures());
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> demoEndFlightFiles() {
@@ -166,14 +155,9 @@ struct ShotScript {
   // is typed and Control and the key pressed (D: the own ship destroyed,
   // E: eject); answers the frame of the key.
   int32_t flyAndPress(int32_t frame, int32_t key, bool cockpitShot) {
-    script.click(frame, kPadX, kPadY);
-    frame += 4 + kBriefingFrames;
-    script.key(frame, kKeyEscape);
-    if (cockpitShot) shot(frame + kCockpitShot);
-    frame += kLaunched;
-    frame = script.debugMode(frame + kDebugMode);
-    script.controlKey(frame, key);
-    return frame;
+    const int32_t launch = script.leaveForFlight(frame);
+    if (cockpitShot) shot(launch + kDemoCockpitFrames);
+    return script.pressInDebugMode(launch, key);
   }
 
   DemoScript script;
@@ -199,21 +183,21 @@ std::vector<DemoTextFile> demoEndFlightTextFiles() {
   frame = death.flyAndPress(frame, kKeyD, true);
   script.comment("The death camera, then the menu after 5 s; Retry loads the automatic save.");
   death.shot(frame + kDeathCameraShot);
-  frame += kDeathCameraSteps + kSettle;
+  frame += kDemoDeathCameraFrames + kSettle;
   death.shot(frame);
   frame += 2;
   script.click(frame, kDemoEndButtonX, kDemoRetryButtonY);
-  frame += 4 + kLoadFrames;
+  frame += 4 + kDemoRetryFrames;
   death.shot(frame);
   frame += 2;
   script.comment("Out again and dead again; Continue plays the queued death movie, then the series ends.");
   frame = death.flyAndPress(frame, kKeyD, false);
-  frame += kDeathCameraSteps + kSettle;
+  frame += kDemoDeathCameraFrames + kSettle;
   death.shot(frame);
   frame += 2;
   script.click(frame, kDemoEndButtonX, kDemoContinueButtonY);
-  death.shot(frame + 4 + kMovieShot);
-  frame += 4 + kMovieShot + kMovieOver;
+  death.shot(frame + 4 + kDemoDeathMovieShot);
+  frame += 4 + kDemoDeathMovieShot + kDemoDeathMovieOver;
   script.comment("The end sequence.");
   death.shot(frame);
   const int32_t deathFrames = frame + kEndFrames;

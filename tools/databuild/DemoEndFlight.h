@@ -37,6 +37,15 @@ constexpr int32_t kDemoEndButtonX = 320;
 constexpr int32_t kDemoRetryButtonY = 211;
 constexpr int32_t kDemoContinueButtonY = 251;
 constexpr int32_t kDemoQuitButtonY = 291;
+// The scripts' frames (32 a second) around a death: the death camera runs
+// 160 steps (5 s) before the menu; the menu's Retry has loaded the
+// automatic save and drawn its rooms this long after the click's release;
+// after Continue's release the death movie is under way (its start waits
+// for its first blocks), and kDemoDeathMovieOver later well over.
+constexpr int32_t kDemoDeathCameraFrames = 160;
+constexpr int32_t kDemoRetryFrames = 64;
+constexpr int32_t kDemoDeathMovieShot = 40;
+constexpr int32_t kDemoDeathMovieOver = 360;
 // The menu's ground and the death movie's.
 constexpr uint8_t kDemoEndMenuGround[3] = {24, 16, 40};
 constexpr uint8_t kDemoDeathMovieGround[3] = {150, 20, 20};

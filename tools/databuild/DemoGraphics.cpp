@@ -229,6 +229,12 @@ std::vector<DemoGraphicsFile> demoGraphicsFiles() {
   return files;
 }
 
+BitmapSource demoArrowCursor() {
+  BitmapSource arrow = cursor(kArrow, 2, 0, 0);
+  arrow.palette = PaletteChoice{kMousePalette, ""};
+  return arrow;
+}
+
 void addDemoGraphics(TreWriter& archive) {
   for (DemoGraphicsFile& file : demoGraphicsFiles()) archive.add(file.path, std::move(file.bytes));
 }

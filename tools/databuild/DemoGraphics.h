@@ -28,6 +28,9 @@ struct DemoGraphicsFile {
 
 // The pixels and palette of splash picture number (1 to 7).
 BitmapSource splashPicture(int32_t number);
+// The arrow of "mouse_f" with the colours of "mouse" as its own palette, for
+// files that carry their colours (the menus' cursor areas).
+BitmapSource demoArrowCursor();
 // Every file above.
 std::vector<DemoGraphicsFile> demoGraphicsFiles();
 // Adds them to the archive.

@@ -395,21 +395,17 @@ void addDemoMainMenu(TreWriter& archive) {
 
 namespace {
 
-// The main menu's script frames (32 a second). The splashes go by frame
-// 12; the menu starts the frame after, its letters start at 1 s and are in
-// place 2.2 s later at the latest.
-constexpr int32_t kFlyingShot = 60;
-constexpr int32_t kInPlaceShot = 150;
+// The main menu's script frames (32 a second).
+constexpr int32_t kFlyingShot = kDemoMainMenuFlyingFrame;
+constexpr int32_t kInPlaceShot = kDemoMainMenuInPlaceFrame;
 constexpr int32_t kArrowsAt = 156;
 constexpr int32_t kArrowsShot = 170;
 constexpr int32_t kNewGameAt = 180;
-constexpr int32_t kRoomShot = 300;
+constexpr int32_t kRoomShot = kNewGameAt + kDemoMainMenuStartFrames;
 constexpr int32_t kQuitAt = 160;
 constexpr int32_t kQuitShot = 200;
 constexpr int32_t kContinueAt = 120;
-constexpr int32_t kContinuedShot = 240;
-constexpr int32_t kKeyDownArrow = 208;
-constexpr int32_t kKeyUpArrow = 200;
+constexpr int32_t kContinuedShot = kContinueAt + kDemoMainMenuStartFrames;
 
 }  // namespace
 

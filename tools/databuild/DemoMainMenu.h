@@ -68,6 +68,15 @@ MenuMainSource demoMainMenu();
 // The menu file, the frame, the letter meshes, the sounds and the scene.
 void addDemoMainMenu(TreWriter& archive);
 
+// A headless run that starts at the main menu (32 frames a second): the
+// splashes skipped (DemoScript::skipSplashes) go by frame 12 and the menu
+// starts the frame after; its letters start at 1 s, fly in and are in place
+// 2.2 s later at the latest. From the Enter on New game or Continue the
+// game's first room is drawn within kDemoMainMenuStartFrames.
+constexpr int32_t kDemoMainMenuFlyingFrame = 60;
+constexpr int32_t kDemoMainMenuInPlaceFrame = 150;
+constexpr int32_t kDemoMainMenuStartFrames = 120;
+
 enum class MainMenuShot { kFlyingIn, kInPlace, kArrows, kFirstRoom, kQuitted, kContinued };
 struct MainMenuShotEntry {
   const char* fileName;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "databuild/DemoGraphics.h"
 #include "databuild/IndexedCanvas.h"
 
 namespace databuild {
@@ -92,6 +93,8 @@ BitmapSource crossPicture() {
   return bitmap;
 }
 
+constexpr const char* kMenuCursorPicture = "menucursor";
+
 // The room's areas (the test page's hotspots lie over them).
 constexpr int32_t kDoor[4] = {60, 150, 180, 380};
 constexpr int32_t kScreen[4] = {470, 110, 590, 200};
@@ -102,9 +105,18 @@ MenuPictures demoMenuPictures() {
   return {
       {"button", buttonFace(130, 22)},  {"smallbutton", buttonFace(60, 22)}, {"slider", sliderPicture(false, 212)},
       {"vslider", sliderPicture(true, 235)}, {"lamp", lampPicture()},     {"spinner", spinnerPicture()},
-      {"cross", crossPicture()},
+      {"cross", crossPicture()},             demoMenuCursorPicture(),
   };
 }
+
+std::string demoMenuCursorArea() {
+  // First among the children: a widget after it that sets a cursor of its
+  // own at the end of the same frame has the last word.
+  return "    SBIT mousecursor { ptwh 0 0 -1 -1 MOUS FORM BITM { picture " + std::string(kMenuCursorPicture) +
+         " } }\n";
+}
+
+MenuPictures::value_type demoMenuCursorPicture() { return {kMenuCursorPicture, demoArrowCursor()}; }
 
 std::string demoMenuDescription() {
   return R"(# The menu of the test page "menus": every widget kind and every shared

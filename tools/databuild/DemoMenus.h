@@ -29,8 +29,21 @@ namespace databuild {
 constexpr int32_t kDemoMenuCloseEvent = 999;
 constexpr int32_t kDemoMenuRoomEvent = 400;
 
-// The pictures the demo menu's description names.
+// The pictures the demo menu's description names, and the menus' cursor.
 MenuPictures demoMenuPictures();
+
+// A menu file shows the mouse cursor only while the mouse is over one of its
+// cursor areas (an SBIT with MOUS, engine/ui/MenuSharedBitmap.h), so every
+// demo menu a player clicks in holds this one as the first of its root's
+// children: it covers the whole root and shows the rooms' arrow. It answers
+// only the end of the frame and draws nothing itself, so the widgets after
+// it keep every click, key and hover.
+// The area's lines for the root's "children" block; they name the picture
+// demoMenuCursorPicture() gives.
+std::string demoMenuCursorArea();
+// The arrow (demoArrowCursor) under the name the area gives it, for a
+// picture table of the menu's own.
+MenuPictures::value_type demoMenuCursorPicture();
 // The readable description of "testmenu".
 std::string demoMenuDescription();
 // menu\testmenu.iff.

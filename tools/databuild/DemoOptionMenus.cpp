@@ -101,8 +101,8 @@ std::string settingsScreen(const char* menu, const std::string& title, const std
     ++event;
     y += 24;
   }
-  return std::string("ELEM ") + menu + " {\n" + shared(resources) + "  children {\n" + background(r, g, b) +
-         dialogButtons(title) + extraChildren + rows + "  }\n}\n";
+  return std::string("ELEM ") + menu + " {\n" + shared(resources) + "  children {\n" + demoMenuCursorArea() +
+         background(r, g, b) + dialogButtons(title) + extraChildren + rows + "  }\n}\n";
 }
 
 std::string slider(const char* name, const DemoSliderPlace& place, int32_t event, const std::string& label) {
@@ -146,7 +146,7 @@ std::string demoEscapeMenuDescription() {
     return out + "        }\n      }\n";
   };
   return "ELEM escape {\n" + shared("    INT varGameSituation { MINS 0 MAXS 2 }\n") +
-         "  children {\n"
+         "  children {\n" + demoMenuCursorArea() +
          "    RECT panel { rect 200 80 439 399 COLR 30 30 90 FILL }\n"
          "    RECT { rect 200 80 439 399 COLR 160 170 230 }\n"
          "    TEXT { rect 200 90 439 118 FNTS title TEXT \"Game menu\" JSTY 3 }\n"
@@ -156,7 +156,7 @@ std::string demoEscapeMenuDescription() {
 
 std::string demoExitMenuDescription() {
   return "ELEM exit {\n" + shared("") +
-         "  children {\n"
+         "  children {\n" + demoMenuCursorArea() +
          "    RECT panel { rect 180 170 459 309 COLR 110 30 30 FILL }\n"
          "    RECT { rect 180 170 459 309 COLR 230 170 160 }\n"
          "    TEXT { rect 180 185 459 213 FNTS title TEXT \"Quit the game?\" JSTY 3 }\n" +

@@ -63,6 +63,12 @@ constexpr const char* kDemoHistoryFunction = "OpenHistory";
 // Where the cursor finds the star chart (its middle).
 constexpr int32_t kDemoStarChartX = 510;
 constexpr int32_t kDemoStarChartY = 100;
+// Where the scripts click the hangar's launch pad and kill board, and the
+// doors between the hangar and the bar (on each hotspot).
+constexpr int32_t kDemoLaunchPadX = 530, kDemoLaunchPadY = 400;
+constexpr int32_t kDemoKillBoardX = 215, kDemoKillBoardY = 95;
+constexpr int32_t kDemoBarDoorX = 100, kDemoBarDoorY = 260;
+constexpr int32_t kDemoHangarDoorX = 540, kDemoHangarDoorY = 260;
 constexpr int32_t kDemoRoomMovie = 170;
 constexpr int32_t kDemoSpotFrames = 12;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "databuild/DemoMenus.h"
+#include "databuild/DemoRooms.h"
 #include "databuild/DemoScript.h"
 #include "databuild/IndexedCanvas.h"
 #include "databuild/MenuDescription.h"
@@ -34,6 +35,7 @@ MenuPictures pictures() {
   used["button"] = all.at("button");
   used["smallbutton"] = all.at("smallbutton");
   used["listbar"] = listBarPicture();
+  used.insert(demoMenuCursorPicture());
   return used;
 }
 
@@ -96,7 +98,7 @@ ELEM @NAME@ {
     INT verifyMenu { MINS 0 MAXS 1 CURS 0 CNGS @ASK@ 1 1 CNGS @YES@ 0 1 CNGS @NO@ 0 1 }
 @SHARED@  }
   children {
-    RECT { rect 0 0 639 479 COLR 18 30 44 FILL }
+@CURSOR@    RECT { rect 0 0 639 479 COLR 18 30 44 FILL }
     TEXT { rect 20 14 619 44 FNTS title TEXT "@TITLE@" JSTY 3 }
     TEXT { rect 44 66 300 78 FNTS label TEXT "Name" }
     TEXT { rect 350 66 460 78 FNTS label TEXT "Date" }
@@ -143,6 +145,7 @@ std::string describe(const Screen& screen) {
                             {"YES", std::to_string(screen.yesEvent)},
                             {"NO", std::to_string(screen.noEvent)},
                             {"H", std::to_string(kListHeight)},
+                            {"CURSOR", demoMenuCursorArea()},
                             {"SHARED", screen.extraShared},
                             {"PANEL", button("yes", 20, 32, screen.yesEvent, "Yes") +
                                           button("no", 170, 32, screen.noEvent, "No")},
@@ -219,8 +222,7 @@ void addDemoSaveMenus(TreWriter& archive) {
 
 namespace {
 
-// The hangar's bar door and the bar's terminals (DemoRooms.cpp).
-constexpr int32_t kBarDoorX = 100, kBarDoorY = 260;
+// The bar's terminals (DemoRooms.cpp).
 constexpr int32_t kSaveTerminalX = 105, kLoadTerminalX = 215, kHistoryTerminalX = 325, kTerminalY = 170;
 // A room or a screen drawn after a click; the bar after its door's click.
 constexpr int32_t kSettle = 8;
@@ -230,24 +232,27 @@ constexpr int32_t kLoadFrames = 48;
 
 }  // namespace
 
-std::vector<DemoTextFile> demoSaveGameTextFiles() {
+int32_t demoSaveFromHangar(DemoScript& script, int32_t frame, const char* name) {
   using L = DemoSaveMenuLayout;
-  DemoScript script;
-  script.comment("The saved-game screens played headless: the bar's terminals open them.");
-  script.skipSplashes();
-  int32_t frame = 20;
   script.comment("Through the hangar's bar door to the bar.");
-  script.click(frame, kBarDoorX, kBarDoorY);
+  script.click(frame, kDemoBarDoorX, kDemoBarDoorY);
   frame += kRoomFrames;
   script.comment("The save terminal; a click in the name field clears it, the name typed, Enter saves.");
   script.click(frame, kSaveTerminalX, kTerminalY);
   frame += kSettle;
   script.click(frame, L::kEditX, L::kEditY);
   frame += kSettle;
-  for (const char* c = kDemoTypedSave; *c != '\0'; ++c)
-    script.line(frame++, "char " + std::to_string(int(uint8_t(*c))));
+  for (const char* c = name; *c != '\0'; ++c) script.line(frame++, "char " + std::to_string(int(uint8_t(*c))));
   script.key(frame, kKeyEnter);
-  frame += kSettle;
+  return frame + kSettle;
+}
+
+std::vector<DemoTextFile> demoSaveGameTextFiles() {
+  using L = DemoSaveMenuLayout;
+  DemoScript script;
+  script.comment("The saved-game screens played headless: the bar's terminals open them.");
+  script.skipSplashes();
+  int32_t frame = demoSaveFromHangar(script, 20, kDemoTypedSave);
   script.shot(frame, kDemoSaveShot);
   frame += 2;
   script.comment("Closed; the load terminal, the newest game (the one saved) loaded.");

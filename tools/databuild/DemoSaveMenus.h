@@ -37,6 +37,13 @@ constexpr const char* kDemoHistoryShot = "savegames-03-history.bmp";
 // The name the script types.
 constexpr const char* kDemoTypedSave = "Pilot";
 
+struct DemoScript;
+// From the hangar: through the bar door to the bar and its save terminal; a
+// click in the name field clears it, `name` is typed and Enter saves the
+// game. Answers the frame by which the save screen shows the saved game; it
+// is still open (its Close button: DemoSaveMenuLayout::kCloseX, kButtonY).
+int32_t demoSaveFromHangar(DemoScript& script, int32_t frame, const char* name);
+
 std::string demoSaveMenuDescription();
 std::string demoLoadMenuDescription();
 std::string demoHistoryMenuDescription();

@@ -1,5 +1,7 @@
 #include "databuild/DemoScript.h"
 
+#include "databuild/DemoRooms.h"
+
 namespace databuild {
 
 namespace {
@@ -60,6 +62,19 @@ int32_t DemoScript::debugMode(int32_t frame) {
     key(frame, code);
     frame += 2;
   }
+  return frame;
+}
+
+int32_t DemoScript::leaveForFlight(int32_t frame) {
+  click(frame, kDemoLaunchPadX, kDemoLaunchPadY);
+  frame += 4 + kDemoBriefingFrames;
+  key(frame, kKeyEscape);
+  return frame;
+}
+
+int32_t DemoScript::pressInDebugMode(int32_t launch, int32_t code) {
+  const int32_t frame = debugMode(launch + kDemoLaunchFrames + kDemoDebugDelay);
+  controlKey(frame, code);
   return frame;
 }
 

@@ -28,10 +28,19 @@ constexpr int32_t kKeyBackslash = 43;
 constexpr int32_t kKeyTab = 15;
 constexpr int32_t kKeyE = 18;  // Control+E: eject
 constexpr int32_t kKeyD = 32;  // Control+D in debug mode: the own ship destroyed
+constexpr int32_t kKeyUpArrow = 200;
+constexpr int32_t kKeyDownArrow = 208;
 
 // The headless clock runs 32 frames a second; a key is released the next
 // frame.
 constexpr int32_t kHoldFrames = 1;
+// The way out to a flight: from the launch pad's click the briefing a few
+// seconds in; from the briefing's Escape the launch's countdown in the
+// cockpit and the launch over; then out of the tube before the debug code.
+constexpr int32_t kDemoBriefingFrames = 128;
+constexpr int32_t kDemoCockpitFrames = 130;
+constexpr int32_t kDemoLaunchFrames = 396;
+constexpr int32_t kDemoDebugDelay = 40;
 // The afterburner held from the end of the autopilot: the last stretch to
 // the landing carrier and the landing, with room to spare.
 constexpr int32_t kLandingFrames = 1600;
@@ -60,6 +69,14 @@ struct DemoScript {
   // Debug mode: the flight screen's key code STARFIRE; answers the frame
   // after it.
   int32_t debugMode(int32_t frame);
+  // From the hangar toward a flight: the launch pad clicked, the briefing
+  // left by Escape after kDemoBriefingFrames; answers the frame of that
+  // Escape, from which the launch runs.
+  int32_t leaveForFlight(int32_t frame);
+  // Once the launch that ran from `launch` is over, debug mode, then Control
+  // and the key (D: the own ship destroyed, E: eject); answers the frame of
+  // the key.
+  int32_t pressInDebugMode(int32_t launch, int32_t key);
   // `count` times the nearest hostile (R) destroyed in debug mode
   // (Control+K); answers the frame after the last.
   int32_t destroyHostiles(int32_t frame, int32_t count);

@@ -36,10 +36,11 @@ SectorObject ship(const char* type, const char* name, float x, float y, float z,
   return object;
 }
 
-SectorObject sphere(const char* name, float x, float y, float z, int32_t number, int32_t radius,
+// A nav sphere; its label is a string of the "Spaceflight" section.
+SectorObject sphere(const char* name, float x, float y, float z, int32_t number, int32_t radius, int32_t label,
                     const char* program = "SectorNav") {
   SectorObject object = sectorObject("", name, x, y, z, kSphere);
-  object.name(key::kMainProgram, program).i32(key::kNavPoint, {number, 0, radius, 600});
+  object.name(key::kMainProgram, program).i32(key::kNavPoint, {number, 0, radius, 600}).i32(key::kDescNav, {label});
   return object;
 }
 
@@ -81,8 +82,8 @@ SectorSource demoSector() {
   objects.push_back(sectorObject("", "belt", 0, 100, 350, kControlPoint).i32(key::kControlPoint, {0, 1}));
   objects.push_back(sectorObject("", "belt", 1500, 0, 250, kControlPoint).i32(key::kControlPoint, {0, 2}));
 
-  objects.push_back(sphere("nav1", 0, 0, 0, 1, 4000));
-  objects.push_back(sphere("nav2", 6000, 0, 14000, 2, 3000, "SectorNavSpawn"));
+  objects.push_back(sphere("nav1", 0, 0, 0, 1, 4000, 296));
+  objects.push_back(sphere("nav2", 6000, 0, 14000, 2, 3000, 297, "SectorNavSpawn"));
 
   // The sky: planet and moon elements, the sun with its light and flare,
   // a dim ambient light and a planetoid.

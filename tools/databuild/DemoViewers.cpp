@@ -69,7 +69,7 @@ ELEM killbord {
     INT greyLancesAvailable { MINS 0 MAXS 1 CURS 1 }
   }
   children {
-    RECT background { rect 0 0 639 479 COLR 18 22 44 FILL }
+)" + demoMenuCursorArea() + R"(    RECT background { rect 0 0 639 479 COLR 18 22 44 FILL }
     TEXT heading { rect 20 12 619 40 FNTS title TEXT "Kill board" JSTY 3 }
     RECT board { rect 40 56 599 384 COLR 32 40 78 FILL }
     RECT boardedge { rect 40 56 599 384 COLR 120 140 200 }
@@ -112,7 +112,7 @@ ELEM simulatr {
     INT varSelectedShip { MINS 0 MAXS 6 CURS 0 CNGS 811 1 0 CNGS 812 -1 0 }
   }
   children {
-    RECT background { rect 0 0 639 479 COLR 14 30 36 FILL }
+)" + demoMenuCursorArea() + R"(    RECT background { rect 0 0 639 479 COLR 14 30 36 FILL }
     TEXT heading { rect 20 12 619 40 FNTS title LANG simulatr Simulator TXID 0 JSTY 3 }
     RECT window { rect 250 69 397 192 COLR 120 200 200 }
     TEXT { rect 60 230 200 246 FNTS label LANG simulatr Simulator TXID 1 }
@@ -168,7 +168,7 @@ ELEM objviewr {
     INT continuousRoll { MINS 0 MAXS 1 CURS 0 CNGS 640 1 0 }
   }
   children {
-    RECT { rect 0 0 639 47 COLR 30 26 48 FILL }
+)" + demoMenuCursorArea() + R"(    RECT { rect 0 0 639 47 COLR 30 26 48 FILL }
     RECT { rect 0 352 639 479 COLR 30 26 48 FILL }
     RECT { rect 0 48 19 351 COLR 30 26 48 FILL }
     RECT { rect 440 48 639 351 COLR 30 26 48 FILL }

@@ -12,7 +12,9 @@ namespace {
 
 constexpr int32_t kSquadrons = 3;
 constexpr int32_t kDemoPilots = 120;
-constexpr int32_t kDemoKillBoard = 74;
+// The game draws the player's own row on the kill board under this number,
+// so the board's list and the rosters stop just below it.
+constexpr int32_t kDemoPlayerPilot = 74;
 
 }  // namespace
 
@@ -112,14 +114,15 @@ MissionObjectivesSource demoObjectives() {
   home.textId = 12;
   home.tracked = 0;
   source.objectives = std::vector<ObjectiveSource>{raiders, picket, home};
-  // Each squadron's pilots among the first 74 are its roster.
+  // Each squadron's pilots among those below the player are its roster: a
+  // roster pick must never fly the player's record as a wingman.
   for (int32_t squadron = 0; squadron < kSquadrons; ++squadron) {
     RosterSource roster{squadron, {}};
-    for (int32_t pilot = squadron + 1; pilot <= kDemoKillBoard; pilot += kSquadrons) roster.pilots.push_back(pilot);
+    for (int32_t pilot = squadron + 1; pilot < kDemoPlayerPilot; pilot += kSquadrons) roster.pilots.push_back(pilot);
     source.rosters.push_back(roster);
   }
   std::vector<int32_t> board;
-  for (int32_t pilot = 1; pilot <= kDemoKillBoard; ++pilot) board.push_back(pilot);
+  for (int32_t pilot = 1; pilot < kDemoPlayerPilot; ++pilot) board.push_back(pilot);
   source.killBoard = board;
   return source;
 }

@@ -92,7 +92,7 @@ std::vector<uint8_t> objectivesFile(const MissionObjectivesSource& source);
 // The demo campaign's pilots (120, squadrons 0 to 2, the language section
 // "Callsigns" numbers them 0 to 119) and the objectives of its mission
 // "demo.mis": three objectives, the rosters 0 to 2 and a kill board of
-// pilots 1 to 74.
+// pilots 1 to 73 (74 is the player, whose row the board adds itself).
 PilotsSource demoPilots();
 MissionObjectivesSource demoObjectives();
 // Adds "pilots\pilots.iff" and "mission\demo.iff" to the archive.

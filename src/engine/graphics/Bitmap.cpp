@@ -9,6 +9,7 @@
 #include "engine/graphics/GL.h"
 #include "engine/graphics/Palette.h"
 #include "engine/graphics/RunScanner.h"
+#include "platform/win95/Mouse.h"
 
 Bitmap* Bitmap::first = nullptr;
 Bitmap* Bitmap::current = nullptr;
@@ -161,6 +162,9 @@ Bitmap::Bitmap(const char* fileName, Palette* palette) {
 
 Bitmap::~Bitmap() {
   if (current == this) current = nullptr;
+  // The cursor is not owned: a menu deleted in a frame's update must not
+  // leave its picture to be drawn as the cursor of that frame.
+  if (Mouse::getCursorBitmap() == this) Mouse::setCursor(nullptr, 0);
   releaseFrames();
   Bitmap** at = &first;
   while (*at != nullptr && *at != this) at = &(*at)->next;

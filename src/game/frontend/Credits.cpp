@@ -244,9 +244,10 @@ IoWinResult WinningEndgameCredits::processEvent(IoWinEvent* event) {
   if (event->type == IWE_SHUTDOWN) return IWR_DELETE_PASS;
   if (event->type == IWE_KEY_UP && event->code == kRestartKey) restart();
   if (event->type == IWE_KEY_UP && event->code == kEscapeKey) {
-    // The main-menu scene ends with the credits.
+    // The main-menu scene ends with the credits, and so does the controller
+    // the winning end made for it: it has no series to go on with.
     CSpaceflight::stopFlight();
-    CMcp::quit();
+    CMcp::endSeries();
     return IWR_DELETE_STOP;
   }
   return IWR_HANDLED;

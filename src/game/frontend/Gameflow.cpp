@@ -38,6 +38,8 @@ constinit uint8_t Gameflow::rightAlt = 0;
 constinit uint8_t Gameflow::xKey = 0;
 constinit uint8_t Gameflow::leftShift = 0;
 constinit uint8_t Gameflow::rightShift = 0;
+constinit uint8_t Gameflow::clickSeen = 0;
+constinit uint8_t Gameflow::clickReleased = 0;
 
 namespace {
 
@@ -54,6 +56,7 @@ bool mainMenuOnTop() {
 Gameflow::Gameflow() : IoWin(kWindowName) {
   install();
   leftAlt = rightAlt = xKey = leftShift = rightShift = 0;
+  clickSeen = clickReleased = 0;
 }
 
 Gameflow::~Gameflow() { uninstall(); }
@@ -134,6 +137,11 @@ IoWinResult Gameflow::update() {
     if (currentRoom != nullptr) {
       currentRoom->update();
       cursor = CRoom::isPointerOverHotspot() ? hoverCursor : normalCursor;
+      clickSeen = 1;
+      if (clickReleased) {
+        CRoom::setClickPending(false);
+        clickReleased = 0;
+      }
     }
   }
   if (xKey && (leftAlt || rightAlt)) openExitMenu();
@@ -164,6 +172,7 @@ IoWinResult Gameflow::processEvent(IoWinEvent* event) {
     case IWE_BUTTON_DOWN:
       if (event->code == 0) {
         CRoom::setClickPending(true);
+        clickSeen = clickReleased = 0;
       } else if (event->code == 1) {
         currentRoom->selectNextHotspot(1);
         cursorX = CRoom::getPointerX();
@@ -171,7 +180,12 @@ IoWinResult Gameflow::processEvent(IoWinEvent* event) {
       }
       break;
     case IWE_BUTTON_UP:
-      if (event->code == 0) CRoom::setClickPending(false);
+      // A frame may run no room step: a click that went down and up between
+      // two steps is still seen by the next one.
+      if (event->code == 0) {
+        if (clickSeen) CRoom::setClickPending(false);
+        else clickReleased = 1;
+      }
       break;
     case IWE_KEY_DOWN:
     case IWE_KEY_UP:
@@ -201,7 +215,9 @@ void Gameflow::draw() {
   IoWin::draw();
   if (currentRoom != nullptr) {
     currentRoom->draw();
-    if (cursor != nullptr) cursor->draw(cursorX, cursorY, 0);
+    // Under a menu the rooms hear no mouse: their cursor would stand still
+    // beside the menu's own.
+    if (cursor != nullptr && IoWinManager::stackTop() == this) cursor->draw(cursorX, cursorY, 0);
     return;
   }
   if (GL::current() == nullptr) return;

@@ -202,7 +202,13 @@ void KillBoard::reset() {
 IoWinResult KillBoard::processEvent(IoWinEvent* event) {
   if (closing != 0) return IWR_DELETE_STOP;
   if (event->type == IWE_SHUTDOWN) return IWR_DELETE_PASS;
-  if (event->type == IWE_CHARACTER && event->code == kEscapeCharacter) return IWR_DELETE_STOP;
+  // The typed Esc comes before its key's down event: the board closes on the
+  // next event, so the rest of the keystroke ends with it and the room below
+  // never sees an Esc (which would open the game menu).
+  if (event->type == IWE_CHARACTER && event->code == kEscapeCharacter) {
+    closing = 1;
+    return IWR_HANDLED;
+  }
   MenuElement::processEvent(event);
   return IWR_HANDLED;
 }

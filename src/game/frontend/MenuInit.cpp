@@ -8,10 +8,14 @@
 
 MenuInit::MenuInit() : IoWin(kWindowName) { IoWinManager::push(this); }
 
-IoWinResult MenuInit::update() {
+void MenuInit::startScene() {
   new (MM_HERE) CMcp(nullptr, true);
   CMcp::pushMission(kSceneMission, false);
   CMission::clearTakeoffRequest();
+}
+
+IoWinResult MenuInit::update() {
+  startScene();
   new (MM_HERE) MenuMain;
   return IWR_DELETE_PASS;
 }

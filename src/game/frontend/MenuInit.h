@@ -16,5 +16,9 @@ class MenuInit : public IoWin {
   // Pushes itself.
   MenuInit();
 
+  // The series controller without a series and the scene over it; the main
+  // menu goes on top of them.
+  static void startScene();
+
   IoWinResult update() override;
 };

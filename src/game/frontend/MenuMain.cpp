@@ -25,6 +25,7 @@
 #include "engine/ui/String.h"
 #include "game/flight/CSpaceflight.h"
 #include "game/frontend/CPlaqueManager.h"
+#include "game/frontend/MenuInit.h"
 #include "game/mission/CMcp.h"
 #include "game/mission/WorkingFile.h"
 #include "platform/win95/Clock.h"
@@ -633,6 +634,17 @@ IoWinResult MenuMain::serveActions() {
 }
 
 IoWinResult MenuMain::update() {
+  // On top again after the game it started (its series controller gone):
+  // the scene comes back under the menu, and the letters fly in again.
+  if (module.answer != IWR_PASS && !CMcp::exists() && IoWinManager::stackTop() == this) {
+    IoWinManager::unlink(this);
+    MenuInit::startScene();
+    IoWinManager::push(this);
+    module.answer = IWR_PASS;
+    module.continueTested = 0;
+    restartText();
+    return IWR_HANDLED;
+  }
   const float frameTime = Clock::frameTime();
   module.restartElapsed += frameTime;
   if (module.restartElapsed >= kRestartSeconds) {

@@ -13,6 +13,7 @@
 #include "support/GraphicsFixture.h"
 #include "engine/engine/Reporters.h"
 #include "engine/graphics/Palette.h"
+#include "platform/win95/Mouse.h"
 
 namespace {
 
@@ -187,6 +188,22 @@ TEST_F(BitmapTest, StatisticsFollowBitmapsAndFrames) {
   EXPECT_EQ(Bitmap::getStatistics().bitmaps, before.bitmaps);
   EXPECT_EQ(Bitmap::getStatistics().frames, before.frames);
   EXPECT_EQ(Palette::firstUnnamed(), nullptr);
+}
+
+// A menu's cursor picture dies with the menu, which may go in a frame's
+// update before the cursor is drawn: the cursor must not keep it.
+TEST_F(BitmapTest, ABitmapThatIsTheCursorClearsItWhenDestroyed) {
+  Bitmap kept(1);
+  {
+    Bitmap cursor(1);
+    Mouse::setCursor(&cursor, 0);
+    Bitmap other(1);
+  }
+  EXPECT_EQ(Mouse::getCursorBitmap(), nullptr);
+  Mouse::setCursor(&kept, 0);
+  { Bitmap other(1); }
+  EXPECT_EQ(Mouse::getCursorBitmap(), &kept);
+  Mouse::setCursor(nullptr, 0);
 }
 
 TEST_F(BitmapTest, SetFrameEncodesProgramPixels) {

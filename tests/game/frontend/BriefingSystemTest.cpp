@@ -11,6 +11,7 @@
 
 #include "BriefingFixture.h"
 #include "databuild/DemoBriefing.h"
+#include "databuild/DemoMenus.h"
 #include "databuild/IffWriter.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/CompositeAppearance.h"
@@ -321,7 +322,7 @@ class BriefingScreenTest : public MenuFixture {
   void SetUp() override {
     MenuFixture::SetUp();
     write("menu/briefing.iff", databuild::buildMenuFromDescription(databuild::demoBriefingMenuDescription(),
-                                                                   "briefing", {}));
+                                                                   "briefing", {databuild::demoMenuCursorPicture()}));
     write("briefing/briefing.iff", databuild::briefingFile(databuild::demoBriefing()));
   }
 };

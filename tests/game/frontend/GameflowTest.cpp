@@ -22,21 +22,22 @@
 namespace {
 
 int evaluations = 0;
+int clicks = 0;
 int exitMenus = 0;
 
-// A hotspot program: the evaluate program counts the room's steps.
+// A hotspot program that counts its runs (or nothing).
 class CountingProgram : public HotspotProgram {
  public:
-  explicit CountingProgram(bool counts) : counts(counts) {}
+  explicit CountingProgram(int* counter) : counter(counter) {}
   bool holdsCode() const override { return true; }
   void reset() override {}
   bool run() override {
-    if (counts) ++evaluations;
+    if (counter != nullptr) ++*counter;
     return true;
   }
 
  private:
-  bool counts;
+  int* counter;
 };
 
 class GameflowTest : public MenuFixture {
@@ -44,12 +45,15 @@ class GameflowTest : public MenuFixture {
   void SetUp() override {
     MenuFixture::SetUp();
     evaluations = 0;
+    clicks = 0;
     exitMenus = 0;
     writeCursor(Gameflow::kNormalCursor, 1);
     writeCursor(Gameflow::kHoverCursor, 2);
     CHotspot::setProgramFactory([](CHotspot* hotspot, CHotspot::Program which) -> HotspotProgram* {
-      // Only the first hotspot counts, so one room step is one count.
-      return new CountingProgram(which == CHotspot::kEvaluate && hotspot->getId() == 0);
+      // Only the first hotspot's evaluation counts, so one room step is one
+      // count; every click counts.
+      if (which == CHotspot::kEvaluate && hotspot->getId() == 0) return new CountingProgram(&evaluations);
+      return new CountingProgram(which == CHotspot::kClick ? &clicks : nullptr);
     });
     CampaignHooks::setOpener(CampaignHooks::kExitMenu, [](int32_t) { ++exitMenus; });
   }
@@ -175,8 +179,12 @@ TEST_F(GameflowTest, TheMouseMovesThePointerAndTheLeftButtonClicks) {
   passFrame(0.04f);
   gameflow.update();
   EXPECT_TRUE(Gameflow::cursorIsHover());
+  // A click held over a step runs the hotspot's click program once.
   send(&gameflow, IWE_BUTTON_DOWN, 0, 150, 160);
   EXPECT_TRUE(CRoom::isClickPending());
+  passFrame(0.04f);
+  gameflow.update();
+  EXPECT_EQ(clicks, 1);
   send(&gameflow, IWE_BUTTON_UP, 0, 150, 160);
   EXPECT_FALSE(CRoom::isClickPending());
   // Off the hotspots the normal cursor is back at the next step.
@@ -185,6 +193,33 @@ TEST_F(GameflowTest, TheMouseMovesThePointerAndTheLeftButtonClicks) {
   gameflow.update();
   EXPECT_FALSE(Gameflow::cursorIsHover());
   EXPECT_NE(Gameflow::getCursor(), nullptr);
+}
+
+// A frame may run no room step (a fast one, or a short click): a click that
+// went down and up between two steps is seen by the next step, then ends.
+TEST_F(GameflowTest, AClickBetweenTwoStepsIsSeenByTheNextStepOnly) {
+  Gameflow gameflow;
+  threeHotspots();
+  send(&gameflow, IWE_MOUSE_MOVED, 0, 150, 160);
+  send(&gameflow, IWE_BUTTON_DOWN, 0, 150, 160);
+  send(&gameflow, IWE_BUTTON_UP, 0, 150, 160);
+  EXPECT_TRUE(CRoom::isClickPending());
+  passFrame(0.04f);
+  gameflow.update();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(CRoom::isClickPending());
+  // Off the hotspots the late release still ends the click: moving onto a
+  // hotspot later runs nothing.
+  send(&gameflow, IWE_MOUSE_MOVED, 0, 250, 300);
+  send(&gameflow, IWE_BUTTON_DOWN, 0, 250, 300);
+  send(&gameflow, IWE_BUTTON_UP, 0, 250, 300);
+  passFrame(0.04f);
+  gameflow.update();
+  EXPECT_FALSE(CRoom::isClickPending());
+  send(&gameflow, IWE_MOUSE_MOVED, 0, 350, 160);
+  passFrame(0.04f);
+  gameflow.update();
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(GameflowTest, AltXOpensTheQuitQuestionOncePerPress) {
@@ -273,9 +308,12 @@ TEST_F(GameflowTest, ANewRoomReplacesTheOldOne) {
   EXPECT_FALSE(Gameflow::cursorIsHover());
 }
 
-// The background, the hotspots and last the cursor at the pointer.
-TEST_F(GameflowTest, TheCursorIsDrawnLastAtThePointer) {
-  Gameflow gameflow;
+// The background, the hotspots and last the cursor at the pointer; under
+// another window (a menu with a cursor of its own) no room cursor.
+TEST_F(GameflowTest, TheCursorIsDrawnLastAtThePointerWhileTheRoomsAreOnTop) {
+  auto* owned = new (MM_HERE) Gameflow;
+  IoWinManager::push(owned);
+  Gameflow& gameflow = *owned;
   CRoom* room = threeHotspots();
   databuild::BitmapSource background;
   databuild::BitmapFrameSource frame;
@@ -293,6 +331,13 @@ TEST_F(GameflowTest, TheCursorIsDrawnLastAtThePointer) {
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_NE(drawn[0].find(" 0 0"), std::string::npos) << drawn[0];
   EXPECT_NE(drawn[1].find(" 33 44"), std::string::npos) << drawn[1];
+  auto* menu = new (MM_HERE) IoWin("menu");
+  IoWinManager::push(menu);
+  gl.calls.clear();
+  gameflow.draw();
+  EXPECT_EQ(gl.named("drawBitmap").size(), 1u);
+  delete menu;
+  delete owned;
 }
 
 using GameflowDeathTest = GameflowTest;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,28 @@ TEST_F(KillBoardTest, RowsAreSortedByKillsAndFilteredByPage) {
   }
 }
 
+// The demo mission's list leaves the player out: the board adds that row
+// itself, so the player shows once, named, among every demo pilot below.
+TEST_F(KillBoardTest, TheDemoBoardShowsThePlayerOnce) {
+  write("pilots/pilots.iff", databuild::pilotsFile(databuild::demoPilots()));
+  PilotTable::load();
+  write("mission/demo.iff", databuild::objectivesFile(databuild::demoObjectives()));
+  StatisticsTracker::startMission("demo.mis");
+  const std::vector<KillBoard::Row> rows = KillBoard::buildRows(KillBoard::kPageAll);
+  ASSERT_EQ(rows.size(), 74u);
+  std::vector<int32_t> pilots = pilotsOf(rows);
+  std::sort(pilots.begin(), pilots.end());
+  for (size_t i = 0; i < pilots.size(); ++i) EXPECT_EQ(pilots[i], int32_t(i) + 1) << i;
+  for (const KillBoard::Row& row : rows) EXPECT_EQ(row.player, row.pilot == KillBoard::kPlayerPilot) << row.pilot;
+
+  auto* board = new (MM_HERE) KillBoard;
+  const std::vector<std::string> names = texts(board->getNames());
+  EXPECT_EQ(names.size(), 74u);
+  EXPECT_EQ(std::count(names.begin(), names.end(), std::string(KillBoard::kPlayerCallsign)), 1);
+  delete board;
+  PilotTable::free();
+}
+
 TEST_F(KillBoardTest, PagesAndSquadrons) {
   struct Case {
     int32_t id;
@@ -178,7 +201,6 @@ TEST_F(KillBoardTest, EscapeAndCloseEndTheBoardAndShutdownPassesOn) {
     IoWinResult result;
   };
   const Case cases[] = {
-      {"Esc typed", IWE_CHARACTER, 27, IWR_DELETE_STOP},
       {"another character", IWE_CHARACTER, 'a', IWR_HANDLED},
       {"shutdown", IWE_SHUTDOWN, 0, IWR_DELETE_PASS},
       {"a key", IWE_KEY_DOWN, 1, IWR_HANDLED},
@@ -188,6 +210,13 @@ TEST_F(KillBoardTest, EscapeAndCloseEndTheBoardAndShutdownPassesOn) {
     EXPECT_EQ(send(board, c.type, c.code), c.result) << c.name;
     delete board;
   }
+  // A typed Esc closes the board with the rest of its keystroke: the key's
+  // down event, which would open the game menu in the room below, ends there.
+  auto* escaped = new (MM_HERE) KillBoard;
+  EXPECT_EQ(send(escaped, IWE_CHARACTER, 27), IWR_HANDLED);
+  EXPECT_TRUE(escaped->isClosing());
+  EXPECT_EQ(send(escaped, IWE_KEY_DOWN, 1), IWR_DELETE_STOP);
+  delete escaped;
   auto* board = new (MM_HERE) KillBoard;
   board->sendEvent(KillBoard::kEventClose, nullptr);
   EXPECT_TRUE(board->isClosing());

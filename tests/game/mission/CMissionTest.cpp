@@ -35,7 +35,12 @@ class CMissionTest : public CampaignFixture {
 };
 using CMissionDeathTest = CMissionTest;
 
+// The debriefings the demo mission opened.
+int debriefings = 0;
+
 TEST_F(CMissionTest, TheMissionProgramWalksItsStates) {
+  debriefings = 0;
+  CampaignHooks::setOpener(CampaignHooks::kObjectivesViewer, [](int32_t) { ++debriefings; });
   writeDemoCampaign();
   new (MM_HERE) CMcp("demo", true);
   frames(3);
@@ -74,18 +79,20 @@ TEST_F(CMissionTest, TheMissionProgramWalksItsStates) {
   EXPECT_EQ(IoWinManager::stackTop(), mission()->getGameflow());
 
   // Once more round: the second flight shows the same screen (the world is
-  // built once), which has stopped, so it ends at once; then MS_Exit ends
-  // the mission and the series ends.
+  // built once), which has stopped, so it ends at once; the debriefing
+  // opens once, then MS_Exit ends the mission and the series ends.
+  EXPECT_EQ(debriefings, 0);
   leaveRooms();
   tapAndRun(kEscapeKey);
   frames(12);
+  EXPECT_EQ(debriefings, 1);
   EXPECT_EQ(mission(), nullptr);
   const std::string log = host::debugCapture();
   const std::string built = "CMission::startSpaceflight - ";
   EXPECT_NE(log.find(built), std::string::npos);
   EXPECT_EQ(log.find(built), log.rfind(built));
   EXPECT_FALSE(CMcp::exists());
-  EXPECT_EQ(statesSeen(), (std::vector<int>{0, 2, 3, 2, 1, 2, 0, 2, 3, 2, 1, 2}));
+  EXPECT_EQ(statesSeen(), (std::vector<int>{0, 2, 3, 2, 1, 2, 0, 2, 3, 2, 1, 2, 4, 2}));
 }
 
 TEST_F(CMissionTest, TheBriefingWaitsForEscapeTheFlightForItsEnd) {

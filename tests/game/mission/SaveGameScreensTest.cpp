@@ -53,7 +53,10 @@ class SaveGameScreensTest : public CampaignFixture {
   }
   static databuild::MenuPictures pictures() {
     databuild::MenuPictures all = databuild::demoMenuPictures();
-    return {{"button", all.at("button")}, {"smallbutton", all.at("smallbutton")}, {"listbar", all.at("vslider")}};
+    return {{"button", all.at("button")},
+            {"smallbutton", all.at("smallbutton")},
+            {"listbar", all.at("vslider")},
+            databuild::demoMenuCursorPicture()};
   }
 
   // The games the columns show, first to last, each "name date time".

@@ -441,7 +441,8 @@ TEST_F(StatisticsTrackerTest, TheHooksLetTheCampaignDriveTheModule) {
 TEST_F(StatisticsTrackerTest, TheDemoPilotsAndObjectivesLoad) {
   loadPilots(databuild::demoPilots());
   EXPECT_GE(PilotTable::getCount() - 1, 120);
-  // The kill board reads pilot 74; the random picks reach up to 114.
+  // The kill board reads the player's pilot 74; the random picks reach up
+  // to 114.
   EXPECT_NE(PilotTable::getName(74), nullptr);
   EXPECT_NE(PilotTable::getName(114), nullptr);
   writeObjectives("demo", databuild::demoObjectives());
@@ -449,11 +450,20 @@ TEST_F(StatisticsTrackerTest, TheDemoPilotsAndObjectivesLoad) {
   const MissionStatistics* record = StatisticsTracker::getMissionStatistics();
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->objectiveCount, 3);
-  EXPECT_EQ(record->killBoardCount, 74);
+  // Pilots 1 to 73: the board adds the player (74) itself.
+  EXPECT_EQ(record->killBoardCount, 73);
+  for (int32_t i = 0; i < record->killBoardCount; ++i) EXPECT_EQ(record->killBoard[i], i + 1) << i;
+  // Every squadron's pilot below the player, once; a full turn of every
+  // roster never flies the player's record as a wingman.
+  EXPECT_EQ(StatisticsTracker::getRosterCount(0) + StatisticsTracker::getRosterCount(1) +
+                StatisticsTracker::getRosterCount(2),
+            73);
   for (int32_t n : {125, 126, 127}) {
-    const int32_t number = resolvePilotNumber(n);
-    EXPECT_GE(number, 1) << n;
-    EXPECT_LE(number, 74) << n;
+    for (int32_t draw = 0; draw < 25; ++draw) {
+      const int32_t number = resolvePilotNumber(n);
+      EXPECT_GE(number, 1) << n;
+      EXPECT_LE(number, 73) << n;
+    }
   }
 }
 
