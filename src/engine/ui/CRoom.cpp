@@ -19,8 +19,12 @@ struct RoomState {
   int32_t pointerY;
   uint8_t clickPending;
   uint8_t pointerOverHotspot;
+  // A room step ran since the button went down; the button came up before
+  // one had.
+  uint8_t clickSeen;
+  uint8_t clickReleased;
 };
-constinit RoomState state{0, 0, 0, 0};
+constinit RoomState state{0, 0, 0, 0, 0, 0};
 
 }  // namespace
 
@@ -29,6 +33,8 @@ CRoom::CRoom() {
   state.pointerY = GL::getScreenHeight() / 2;
   state.clickPending = 0;
   state.pointerOverHotspot = 0;
+  state.clickSeen = 0;
+  state.clickReleased = 0;
   Mouse::postMove(state.pointerX, state.pointerY);
 }
 
@@ -99,6 +105,11 @@ void CRoom::update() {
     if (hovered) anyHovered = true;
   }
   state.pointerOverHotspot = anyHovered ? 1 : 0;
+  state.clickSeen = 1;
+  if (state.clickReleased) {
+    state.clickPending = 0;
+    state.clickReleased = 0;
+  }
 }
 
 void CRoom::draw() {
@@ -151,7 +162,15 @@ int32_t CRoom::getPointerY() {
 }
 
 void CRoom::setClickPending(bool pending) {
-  state.clickPending = pending ? 1 : 0;
+  if (pending) {
+    state.clickPending = 1;
+    state.clickSeen = 0;
+    state.clickReleased = 0;
+  } else if (state.clickSeen) {
+    state.clickPending = 0;
+  } else {
+    state.clickReleased = 1;
+  }
 }
 
 bool CRoom::isClickPending() {

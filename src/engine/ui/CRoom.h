@@ -67,7 +67,10 @@ class CRoom {
   static void setPointer(int32_t x, int32_t y);
   static int32_t getPointerX();
   static int32_t getPointerY();
-  // A left button went down and not yet up.
+  // A left button went down and not yet up. Steps run at a fixed rate, so
+  // a frame may run none: a release before any step has seen the click
+  // takes effect after the next step, which still runs it (a fast click is
+  // not lost, and one off the hotspots cannot fire later).
   static void setClickPending(bool pending);
   static bool isClickPending();
   // The last update found the pointer over a hotspot that counted as

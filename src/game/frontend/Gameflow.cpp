@@ -38,8 +38,6 @@ constinit uint8_t Gameflow::rightAlt = 0;
 constinit uint8_t Gameflow::xKey = 0;
 constinit uint8_t Gameflow::leftShift = 0;
 constinit uint8_t Gameflow::rightShift = 0;
-constinit uint8_t Gameflow::clickSeen = 0;
-constinit uint8_t Gameflow::clickReleased = 0;
 
 namespace {
 
@@ -56,7 +54,6 @@ bool mainMenuOnTop() {
 Gameflow::Gameflow() : IoWin(kWindowName) {
   install();
   leftAlt = rightAlt = xKey = leftShift = rightShift = 0;
-  clickSeen = clickReleased = 0;
 }
 
 Gameflow::~Gameflow() { uninstall(); }
@@ -137,11 +134,6 @@ IoWinResult Gameflow::update() {
     if (currentRoom != nullptr) {
       currentRoom->update();
       cursor = CRoom::isPointerOverHotspot() ? hoverCursor : normalCursor;
-      clickSeen = 1;
-      if (clickReleased) {
-        CRoom::setClickPending(false);
-        clickReleased = 0;
-      }
     }
   }
   if (xKey && (leftAlt || rightAlt)) openExitMenu();
@@ -172,7 +164,6 @@ IoWinResult Gameflow::processEvent(IoWinEvent* event) {
     case IWE_BUTTON_DOWN:
       if (event->code == 0) {
         CRoom::setClickPending(true);
-        clickSeen = clickReleased = 0;
       } else if (event->code == 1) {
         currentRoom->selectNextHotspot(1);
         cursorX = CRoom::getPointerX();
@@ -180,12 +171,7 @@ IoWinResult Gameflow::processEvent(IoWinEvent* event) {
       }
       break;
     case IWE_BUTTON_UP:
-      // A frame may run no room step: a click that went down and up between
-      // two steps is still seen by the next one.
-      if (event->code == 0) {
-        if (clickSeen) CRoom::setClickPending(false);
-        else clickReleased = 1;
-      }
+      if (event->code == 0) CRoom::setClickPending(false);
       break;
     case IWE_KEY_DOWN:
     case IWE_KEY_UP:

@@ -130,8 +130,4 @@ class Gameflow : public IoWin {
   static uint8_t xKey;
   static uint8_t leftShift;
   static uint8_t rightShift;
-  // A click whose button came up before any room step saw it: the next step
-  // still sees it, then it ends (a fast click is not lost).
-  static uint8_t clickSeen;
-  static uint8_t clickReleased;
 };
