@@ -89,6 +89,11 @@ TEST_F(CampaignScriptTest, TheScriptPlaysTheCampaignThroughItsScreens) {
                         [](Rgb c) { return near(c, {0, 64, 0}) || near(c, {192, 0, 0}) || near(c, {192, 192, 0}); }),
                   300);
         EXPECT_GT(count(shot, {0, 435, kShotWidth, 465}, white), 500);
+        // Its Replay and Done buttons (their frames) show above the map,
+        // clear of the subtitle's band, the lowest eighth of the screen.
+        const auto frame = [](Rgb c) { return near(c, {120, 140, 200}); };
+        EXPECT_GT(count(shot, {0, 0, kShotWidth, 80}, frame), 400);
+        EXPECT_EQ(count(shot, {0, kShotHeight - kShotHeight / 8, kShotWidth, kShotHeight}, frame), 0);
         break;
       }
       case Screen::kCockpit:

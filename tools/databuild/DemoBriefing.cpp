@@ -58,14 +58,15 @@ BrefSource demoBriefing() {
 std::string demoBriefingMenuDescription() {
   return R"(# The briefing screen's buttons: 1 replays, 9999 ends.
 # The labels take the button's whole height: a line of eurose20 is taller
-# than 20 pixels.
+# than 20 pixels. The buttons sit in the band above the map: the subtitle
+# takes the band below it, across the whole width.
 ELEM briefing {
   shared {
     FONT label { FONT 255 255 255 "eurose20" }
   }
   children {
 )" + demoMenuCursorArea() + R"(    BUTT replay {
-      ptwh 16 420 120 28
+      ptwh 16 26 120 28
       BTEV 0 2 1
       children {
         RECT { rect 0 0 119 27 COLR 120 140 200 }
@@ -73,7 +74,7 @@ ELEM briefing {
       }
     }
     BUTT done {
-      ptwh 504 420 120 28
+      ptwh 504 26 120 28
       BTEV 0 2 9999
       children {
         RECT { rect 0 0 119 27 COLR 120 140 200 }

@@ -346,10 +346,10 @@ TEST_F(BriefingScreenTest, ButtonsAndKeys) {
     EXPECT_FALSE(BriefingSystem::isDone());
 
     BriefingSystem::setCameraSwoop(false);
-    click(&screen, 60, 430);  // Replay
+    click(&screen, 60, 40);  // Replay
     EXPECT_TRUE(BriefingSystem::getSwoop());
 
-    click(&screen, 560, 430);  // Done: taken over by the next event
+    click(&screen, 560, 40);  // Done: taken over by the next event
     EXPECT_FALSE(BriefingSystem::isDone());
     send(&screen, IWE_MOUSE_MOVED);
     EXPECT_TRUE(BriefingSystem::isDone());
