@@ -42,20 +42,36 @@ void prepare(host::SoftCard& card) {
   card.setFogColour(0x4080C0);
 }
 
+// A corner at (x, y) with random attributes.
+CardVertex corner(Random& random, float x, float y) {
+  CardVertex v;
+  v.x = x;
+  v.y = y;
+  v.oow = random.between(0.01f, 2.0f);
+  v.r = random.between(-20.0f, 280.0f);  // past both ends: clamped
+  v.g = random.between(0.0f, 255.0f);
+  v.b = random.between(0.0f, 255.0f);
+  v.a = random.between(0.0f, 255.0f);
+  v.sow = random.between(-300.0f, 600.0f) * v.oow;
+  v.tow = random.between(-300.0f, 600.0f) * v.oow;
+  return v;
+}
+
 void drawScene(host::SoftCard& card, Random& random) {
   for (int32_t i = 0; i < 6; ++i) {
     CardVertex corners[3];
     for (CardVertex& v : corners) {
-      v.x = random.between(-10.0f, kWidth + 10.0f);
-      v.y = random.between(-10.0f, kHeight + 10.0f);
-      v.oow = random.between(0.01f, 2.0f);
-      v.r = random.between(-20.0f, 280.0f);  // past both ends: clamped
-      v.g = random.between(0.0f, 255.0f);
-      v.b = random.between(0.0f, 255.0f);
-      v.a = random.between(0.0f, 255.0f);
-      v.sow = random.between(-300.0f, 600.0f) * v.oow;
-      v.tow = random.between(-300.0f, 600.0f) * v.oow;
+      v = corner(random, random.between(-10.0f, kWidth + 10.0f), random.between(-10.0f, kHeight + 10.0f));
     }
+    card.drawTriangle(corners[0], corners[1], corners[2]);
+  }
+  // Small triangles, most of a scene's (some loops walk them their own
+  // way): tiny ones and ones as wide as that walk takes, some hanging over
+  // the edges.
+  for (float size : {3.0f, 9.0f, 30.0f, 60.0f}) {
+    const float x = random.between(-size / 2, kWidth - size / 2), y = random.between(-size / 2, kHeight - size / 2);
+    CardVertex corners[3];
+    for (CardVertex& v : corners) v = corner(random, x + random.between(0.0f, size), y + random.between(0.0f, size));
     card.drawTriangle(corners[0], corners[1], corners[2]);
   }
   CardVertex a, b;

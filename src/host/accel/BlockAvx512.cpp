@@ -140,11 +140,53 @@ struct Avx512Lanes {
   }
 };
 
+// Each block's pixels in one register: per edge one broadcast, one add and
+// one compare into the mask, no narrowing and no branch on where the edges
+// lie. Every block of the bounding box is visited (a small triangle's box
+// has few), so no test ends a row early.
+int32_t walkSmall(const SmallTriangle& triangle, Block* blocks) {
+  static_assert(kBlockSide == 4);
+  const __m512i order = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i column = _mm512_and_si512(order, _mm512_set1_epi32(3)), row = _mm512_srli_epi32(order, 2);
+  const __m512i zero = _mm512_setzero_si512();
+  __m512i offsets[3];
+  int32_t across[3], down[3], rowStart[3];
+  for (int32_t e = 0; e < 3; ++e) {
+    // A pixel's value: the block's first pixel's plus column x stepX + row x stepY.
+    offsets[e] = _mm512_add_epi32(_mm512_mullo_epi32(column, _mm512_set1_epi32(triangle.stepX[e])),
+                                  _mm512_mullo_epi32(row, _mm512_set1_epi32(triangle.stepY[e])));
+    across[e] = triangle.stepX[e] * kBlockSide;
+    down[e] = triangle.stepY[e] * kBlockSide;
+    rowStart[e] = triangle.atOrigin[e];
+  }
+  int32_t count = 0;
+  for (int32_t by = triangle.originY; by < triangle.y1; by += kBlockSide) {
+    const uint32_t rows = (by == triangle.originY ? triangle.firstRows : 0xFFFFu) &
+                          (by == triangle.lastY ? triangle.lastRows : 0xFFFFu);
+    int32_t values[3] = {rowStart[0], rowStart[1], rowStart[2]};
+    for (int32_t bx = triangle.originX; bx < triangle.x1; bx += kBlockSide) {
+      const uint32_t columns = (bx == triangle.originX ? triangle.firstColumns : 0xFFFFu) &
+                               (bx == triangle.lastX ? triangle.lastColumns : 0xFFFFu);
+      __mmask16 mask = static_cast<__mmask16>(rows & columns);
+      for (int32_t e = 0; e < 3; ++e) {
+        mask = _mm512_mask_cmpge_epi32_mask(mask, _mm512_add_epi32(_mm512_set1_epi32(values[e]), offsets[e]), zero);
+        values[e] += across[e];
+      }
+      blocks[count] = {bx, by, mask};
+      count += mask != 0 ? 1 : 0;
+    }
+    for (int32_t e = 0; e < 3; ++e) rowStart[e] += down[e];
+  }
+  return count;
+}
+
 }  // namespace
 
 BlockFunction selectAvx512(Combine combine, TextureFilter filter, bool depthTest, bool blending) {
   return kernel::select<Avx512Lanes>(combine, filter, depthTest, blending);
 }
+
+WalkFunction walkAvx512() { return &walkSmall; }
 
 }  // namespace host::accel
 
@@ -167,6 +209,8 @@ namespace host::accel {
 bool avx512Built() { return false; }
 
 BlockFunction selectAvx512(Combine, TextureFilter, bool, bool) { return nullptr; }
+
+WalkFunction walkAvx512() { return nullptr; }
 
 }  // namespace host::accel
 

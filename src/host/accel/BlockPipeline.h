@@ -87,6 +87,30 @@ struct ShadeState {
 using BlockFunction = void (*)(const ShadeState& state, const Planes& planes, const Target& target,
                                const Block* blocks, int32_t count);
 
+// A small triangle for the block walk, which fits every edge value over
+// its blocks in 32 bits. Each edge a -> b (the interior on its left, the
+// card's Edge): its value at the centre of the first block's first pixel,
+// and the change from one pixel to the next across and down. The blocks
+// run from (originX, originY) while x < x1 and y < y1; the first and the
+// last row and column of blocks keep only the pixels of the window given.
+struct SmallTriangle {
+  int32_t atOrigin[3] = {};
+  int32_t stepX[3] = {};
+  int32_t stepY[3] = {};
+  int32_t originX = 0, originY = 0, x1 = 0, y1 = 0;
+  int32_t lastX = 0, lastY = 0;  // the last column and row of blocks
+  uint32_t firstColumns = 0, lastColumns = 0, firstRows = 0, lastRows = 0;
+};
+// The widest and tallest small triangle in pixels, from its leftmost to its
+// rightmost corner: its blocks are at most kSmallBlocks.
+constexpr int32_t kSmallSide = 60;
+constexpr int32_t kSmallBlocks = 16 * 16;
+
+// Fills blocks with the blocks of a small triangle that hold a pixel, row
+// by row, and answers how many: the same blocks, in the same order, as the
+// card's own walk.
+using WalkFunction = int32_t (*)(const SmallTriangle& triangle, Block* blocks);
+
 // The instruction sets the loops are built for.
 enum class Isa { Portable, Avx2, Avx512 };
 
@@ -96,6 +120,10 @@ bool isaAvailable(Isa isa);
 // The loop for the state that changes the loop's shape; null when the build
 // has no loops for the set. Flat ignores the filter.
 BlockFunction selectBlockFunction(Isa isa, Combine combine, TextureFilter filter, bool depthTest, bool blending);
+
+// The walk for small triangles with this set's instructions; null where the
+// card's own walk is as fast.
+WalkFunction selectWalkFunction(Isa isa);
 
 // The fog amount (0 to 255) at distance w from a table.
 uint32_t fogAmount(const uint8_t* table, float w);

@@ -205,6 +205,7 @@ constexpr std::array<float, kFogTableSize> kFogW = [] {
 
 BlockFunction selectAvx2(Combine combine, TextureFilter filter, bool depthTest, bool blending);
 BlockFunction selectAvx512(Combine combine, TextureFilter filter, bool depthTest, bool blending);
+WalkFunction walkAvx512();
 bool avx2Built();
 bool avx512Built();
 
@@ -262,6 +263,8 @@ BlockFunction selectBlockFunction(Isa isa, Combine combine, TextureFilter filter
   }
   return kernel::select<PortableLanes>(combine, filter, depthTest, blending);
 }
+
+WalkFunction selectWalkFunction(Isa isa) { return isa == Isa::Avx512 ? walkAvx512() : nullptr; }
 
 uint32_t fogAmount(const uint8_t* table, float w) {
   if (!(w > kFogW[0])) return table[0];  // NaN and negative w too

@@ -171,6 +171,7 @@ uint32_t columnBits(int32_t x0, int32_t x1) {
 SoftCard::SoftCard(Display* display, Loops loops)
     : display_(display),
       isa_(chooseLoops(loops)),
+      walk_(accel::selectWalkFunction(isa_)),
       paletteArgb_(256, 0xFF000000),
       planes_(std::make_unique<accel::Planes>()) {
   blocks_.resize(kBlockBatch);
@@ -464,6 +465,32 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
   const int32_t lastX = (x1 - 1) & ~(kSide - 1);
   const uint32_t firstColumns = columnBits(x0 - originX, x1 - originX);
   const uint32_t lastColumns = columnBits(x0 - lastX, x1 - lastX);
+  // Most triangles of a scene are small: their walk, where there is one for
+  // these loops, has every value in 32 bits (within kSmallSide pixels of a
+  // corner, edge values stay below 2^22, far from the clamp).
+  constexpr int32_t kSmallExtent = accel::kSmallSide * kSubpixels;
+  if (walk_ != nullptr && maxX - minX <= kSmallExtent && maxY - minY <= kSmallExtent) {
+    static_assert(accel::kSmallBlocks <= static_cast<int32_t>(kBlockBatch));
+    accel::SmallTriangle small;
+    for (int32_t e = 0; e < 3; ++e) {
+      small.atOrigin[e] = static_cast<int32_t>(edges[e].atOrigin);
+      small.stepX[e] = static_cast<int32_t>(edges[e].stepX);
+      small.stepY[e] = static_cast<int32_t>(edges[e].stepY);
+    }
+    small.originX = originX;
+    small.originY = originY;
+    small.x1 = x1;
+    small.y1 = y1;
+    small.lastX = lastX;
+    small.lastY = (y1 - 1) & ~(kSide - 1);
+    small.firstColumns = firstColumns;
+    small.lastColumns = lastColumns;
+    small.firstRows = rowBits(y0 - originY, y1 - originY);
+    small.lastRows = rowBits(y0 - small.lastY, y1 - small.lastY);
+    queued = walk_(small, queue);
+    if (queued != 0) draw(shadeState_, planes, target, queue, queued);
+    return;
+  }
   int64_t rowValues[3] = {edges[0].atOrigin, edges[1].atOrigin, edges[2].atOrigin};
   const int64_t blockDown[3] = {edges[0].stepY * kSide, edges[1].stepY * kSide, edges[2].stepY * kSide};
   const int64_t blockAcross[3] = {edges[0].stepX * kSide, edges[1].stepX * kSide, edges[2].stepX * kSide};

@@ -135,6 +135,7 @@ class SoftCard final : public Accelerator {
 
   Display* const display_;
   const accel::Isa isa_;
+  const accel::WalkFunction walk_;  // small triangles' walk, or null
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::vector<uint16_t> front_;
