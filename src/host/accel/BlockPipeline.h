@@ -102,9 +102,12 @@ struct SmallTriangle {
   uint32_t firstColumns = 0, lastColumns = 0, firstRows = 0, lastRows = 0;
 };
 // The widest and tallest small triangle in pixels, from its leftmost to its
-// rightmost corner: its blocks are at most kSmallBlocks.
+// rightmost corner: its pixel centres span at most kSmallSide + 1 columns,
+// starting up to kBlockSide - 1 past its first block's, so its blocks are
+// at most kSmallBlocks.
 constexpr int32_t kSmallSide = 60;
-constexpr int32_t kSmallBlocks = 16 * 16;
+constexpr int32_t kSmallBlocksAcross = (kSmallSide + 1 + 2 * (kBlockSide - 1)) / kBlockSide;
+constexpr int32_t kSmallBlocks = kSmallBlocksAcross * kSmallBlocksAcross;
 
 // Fills blocks with the blocks of a small triangle that hold a pixel, row
 // by row, and answers how many: the same blocks, in the same order, as the
