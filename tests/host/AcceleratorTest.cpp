@@ -234,6 +234,20 @@ TEST_P(AcceleratorTest, ClearFillsTheClipWindowWithColourAndFarthestDepth) {
   EXPECT_EQ(countPixels(kGreen), 64);
 }
 
+TEST_P(AcceleratorTest, ClearFillsEveryPixelOfTheWindowWithAnyColour) {
+  // The whole window is filled in one run (by bytes when both bytes of the
+  // colour match), a smaller one row by row.
+  for (uint16_t colour : {kBlack, kWhite, kRed, uint16_t{0x1234}, uint16_t{0x5656}}) {
+    card.setClipWindow(0, 0, kSide, kSide);
+    card.clear(colour);
+    EXPECT_EQ(countPixels(colour), kSide * kSide) << colour;
+    card.setClipWindow(2, 3, 10, 7);
+    card.clear(kGreen);
+    EXPECT_EQ(countPixels(kGreen), 8 * 4) << colour;
+    EXPECT_EQ(countPixels(colour), kSide * kSide - 8 * 4) << colour;
+  }
+}
+
 TEST_P(AcceleratorTest, ClearingDepthInAWindowClearsExactlyIt) {
   struct Window {
     int32_t x0, y0, x1, y1;

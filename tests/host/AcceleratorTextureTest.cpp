@@ -269,6 +269,38 @@ TEST_P(AcceleratorTextureTest, BilinearFilteringWeighsTheFourNearestTexelsAndWra
   EXPECT_EQ(pixel(1, 1), kWhite);
 }
 
+// The alpha-texture combine filters the alphas on its own path: over a
+// sweep of coordinates, wrapping included, it must weigh them, and key on
+// the nearest, as the full texel path does for the same white texels.
+TEST_P(AcceleratorTextureTest, BilinearAlphaTexturesFilterAlphaAsTheTexelPathDoes) {
+  const uint8_t alphas[16] = {0, 17, 255, 128, 64, 0, 200, 33, 255, 255, 1, 90, 0, 140, 77, 254};
+  useTexture(TextureFormat::Alpha8, 4, alphas);
+  card.setTextureFilter(host::TextureFilter::Bilinear);
+  card.setBlending(true);
+  card.setConstantColour(0x00FFFFFF);
+  auto frame = [&](host::Combine combine, bool keyed) {
+    card.setCombine(combine);
+    card.setChromaKey(keyed);
+    card.clear(kRed);
+    CardVertex corners[4];
+    const float xs[4] = {0, kSide, kSide, 0}, ys[4] = {0, 0, kSide, kSide};
+    const float ss[4] = {-40, 300, 280, -10}, ts[4] = {290, 310, -30, -50};
+    for (int32_t i = 0; i < 4; ++i) {
+      corners[i].x = xs[i];
+      corners[i].y = ys[i];
+      corners[i].sow = ss[i];
+      corners[i].tow = ts[i];
+    }
+    card.drawTriangleFan(corners, 4);
+    return std::vector<uint16_t>(card.backBuffer(), card.backBuffer() + kSide * kSide);
+  };
+  for (bool keyed : {false, true}) {
+    const std::vector<uint16_t> alphaPath = frame(host::Combine::AlphaTexture, keyed);
+    EXPECT_EQ(alphaPath, frame(host::Combine::TextureTimesVertex, keyed)) << "keyed " << keyed;
+    EXPECT_NE(alphaPath, std::vector<uint16_t>(kSide * kSide, kRed));
+  }
+}
+
 TEST_P(AcceleratorTextureTest, TextureCoordinatesArePerspectiveCorrect) {
   // Texel i of a 32-wide texture is blue i; s runs 0 to 256 from w = 1 on the
   // left to w = 4 on the right.

@@ -140,44 +140,87 @@ struct Avx512Lanes {
   }
 };
 
-// Each block's pixels in one register: per edge one broadcast, one add and
-// one compare into the mask, no narrowing and no branch on where the edges
-// lie. Every block of the bounding box is visited (a small triangle's box
-// has few), so no test ends a row early.
+// Each block's pixels in one register: per edge one add moves its values
+// from block to block, and one three-way or gathers the edges' signs (a
+// pixel is inside when no edge is negative there) for a single compare
+// into the mask; no broadcast from scalar registers, no branch on where the
+// edges lie. Every block of the bounding box is visited (a small
+// triangle's box has few), so no test ends a row early.
 int32_t walkSmall(const SmallTriangle& triangle, Block* blocks) {
   static_assert(kBlockSide == 4);
   const __m512i order = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i column = _mm512_and_si512(order, _mm512_set1_epi32(3)), row = _mm512_srli_epi32(order, 2);
   const __m512i zero = _mm512_setzero_si512();
-  __m512i offsets[3];
-  int32_t across[3], down[3], rowStart[3];
+  __m512i rowValues[3], across[3], down[3];
   for (int32_t e = 0; e < 3; ++e) {
     // A pixel's value: the block's first pixel's plus column x stepX + row x stepY.
-    offsets[e] = _mm512_add_epi32(_mm512_mullo_epi32(column, _mm512_set1_epi32(triangle.stepX[e])),
-                                  _mm512_mullo_epi32(row, _mm512_set1_epi32(triangle.stepY[e])));
-    across[e] = triangle.stepX[e] * kBlockSide;
-    down[e] = triangle.stepY[e] * kBlockSide;
-    rowStart[e] = triangle.atOrigin[e];
+    const __m512i offsets = _mm512_add_epi32(_mm512_mullo_epi32(column, _mm512_set1_epi32(triangle.stepX[e])),
+                                             _mm512_mullo_epi32(row, _mm512_set1_epi32(triangle.stepY[e])));
+    rowValues[e] = _mm512_add_epi32(_mm512_set1_epi32(triangle.atOrigin[e]), offsets);
+    across[e] = _mm512_set1_epi32(triangle.stepX[e] * kBlockSide);
+    down[e] = _mm512_set1_epi32(triangle.stepY[e] * kBlockSide);
   }
   int32_t count = 0;
   for (int32_t by = triangle.originY; by < triangle.y1; by += kBlockSide) {
     const uint32_t rows = (by == triangle.originY ? triangle.firstRows : 0xFFFFu) &
                           (by == triangle.lastY ? triangle.lastRows : 0xFFFFu);
-    int32_t values[3] = {rowStart[0], rowStart[1], rowStart[2]};
+    __m512i v0 = rowValues[0], v1 = rowValues[1], v2 = rowValues[2];
     for (int32_t bx = triangle.originX; bx < triangle.x1; bx += kBlockSide) {
       const uint32_t columns = (bx == triangle.originX ? triangle.firstColumns : 0xFFFFu) &
                                (bx == triangle.lastX ? triangle.lastColumns : 0xFFFFu);
-      __mmask16 mask = static_cast<__mmask16>(rows & columns);
-      for (int32_t e = 0; e < 3; ++e) {
-        mask = _mm512_mask_cmpge_epi32_mask(mask, _mm512_add_epi32(_mm512_set1_epi32(values[e]), offsets[e]), zero);
-        values[e] += across[e];
-      }
+      const __m512i signs = _mm512_ternarylogic_epi32(v0, v1, v2, 0xFE);  // v0 | v1 | v2
+      const __mmask16 mask = _mm512_mask_cmpge_epi32_mask(static_cast<__mmask16>(rows & columns), signs, zero);
       blocks[count] = {bx, by, mask};
       count += mask != 0 ? 1 : 0;
+      v0 = _mm512_add_epi32(v0, across[0]);
+      v1 = _mm512_add_epi32(v1, across[1]);
+      v2 = _mm512_add_epi32(v2, across[2]);
     }
-    for (int32_t e = 0; e < 3; ++e) rowStart[e] += down[e];
+    for (int32_t e = 0; e < 3; ++e) rowValues[e] = _mm512_add_epi32(rowValues[e], down[e]);
   }
   return count;
+}
+
+// All eight attributes in one register of doubles: the operations of the
+// card's two-at-a-time setup, lane by lane.
+void setPlanesWide(const PlaneCorners& corners, Planes& planes) {
+  static_assert(kPlaneSlots == 8 && kAttributeCount == 7 && kBlockSide == 4);
+  // The values in plane order, the last slot 0; read field by field, as
+  // the vertices were just written (a wide read of narrow writes still on
+  // their way to the cache would wait for them).
+  const __m512d scale = _mm512_set1_pd(corners.textureScale);
+  __m512d values[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    const CardVertex& v = *corners.vertex[i];
+    const __m512d wide = _mm512_cvtps_pd(_mm256_setr_ps(v.oow, v.sow, v.tow, v.r, v.g, v.b, v.a, 0.0f));
+    values[i] = _mm512_mask_mul_pd(wide, 0x06, wide, scale);  // s and t to 1/256 texels
+  }
+  const __m512d first = values[0];
+  const __m512d d1 = _mm512_sub_pd(values[1], first), d2 = _mm512_sub_pd(values[2], first);
+  const __m512d perPixel = _mm512_set1_pd(corners.perPixel);
+  const __m512d dx = _mm512_mul_pd(_mm512_sub_pd(_mm512_mul_pd(d1, _mm512_set1_pd(corners.dy2)),
+                                                 _mm512_mul_pd(d2, _mm512_set1_pd(corners.dy1))),
+                                   perPixel);
+  const __m512d dy = _mm512_mul_pd(_mm512_sub_pd(_mm512_mul_pd(d2, _mm512_set1_pd(corners.dx1)),
+                                                 _mm512_mul_pd(d1, _mm512_set1_pd(corners.dx2))),
+                                   perPixel);
+  const __m512d start = _mm512_add_pd(_mm512_add_pd(first, _mm512_mul_pd(dx, _mm512_set1_pd(corners.fromX))),
+                                      _mm512_mul_pd(dy, _mm512_set1_pd(corners.fromY)));
+  const __m256 dxs = _mm512_cvtpd_ps(dx), dys = _mm512_cvtpd_ps(dy);
+  _mm256_store_ps(planes.start, _mm512_cvtpd_ps(start));
+  _mm256_store_ps(planes.dx, dxs);
+  _mm256_store_ps(planes.dy, dys);
+  // The deltas: dx x column + dy x row, in float, as Planes::fillDeltas.
+  const __m512i order16 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512 columns = _mm512_cvtepi32_ps(_mm512_and_si512(order16, _mm512_set1_epi32(3)));
+  const __m512 rows = _mm512_cvtepi32_ps(_mm512_srli_epi32(order16, 2));
+  alignas(32) float xs[kPlaneSlots], ys[kPlaneSlots];
+  _mm256_store_ps(xs, dxs);
+  _mm256_store_ps(ys, dys);
+  for (int32_t k = 0; k < kPlaneSlots; ++k) {
+    _mm512_store_ps(planes.delta[k], _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(xs[k]), columns),
+                                                   _mm512_mul_ps(_mm512_set1_ps(ys[k]), rows)));
+  }
 }
 
 }  // namespace
@@ -187,6 +230,8 @@ BlockFunction selectAvx512(Combine combine, TextureFilter filter, bool depthTest
 }
 
 WalkFunction walkAvx512() { return &walkSmall; }
+
+PlaneFunction planesAvx512() { return &setPlanesWide; }
 
 }  // namespace host::accel
 
@@ -211,6 +256,8 @@ bool avx512Built() { return false; }
 BlockFunction selectAvx512(Combine, TextureFilter, bool, bool) { return nullptr; }
 
 WalkFunction walkAvx512() { return nullptr; }
+
+PlaneFunction planesAvx512() { return nullptr; }
 
 }  // namespace host::accel
 

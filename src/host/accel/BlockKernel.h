@@ -77,15 +77,50 @@ inline typename L::I bothHalves(typename L::I value) {
   return L::bitOr(value, L::template shiftLeft<16>(value));
 }
 
+// Where a bilinear fetch reads, and its weights. A fetch reads the texel at
+// index and the three right of and below it, or one quad (see
+// TextureCache): at each texel's place the bytes of the texel, its right
+// neighbour, the one below and the one below right, from the low byte up.
+// The weights are the same however the texels are read, and so is each
+// weighted sum (weighQuad, weigh), so the filtered values are too.
+template <class L>
+struct QuadFetch {
+  typename L::I index;        // of the quad
+  typename L::I fx, fy;       // the point's fraction past the quad's first texel, 0..255
+  typename L::I left, right;  // the weights of the texels left (w00 | w01 << 16) and right (w10 | w11 << 16)
+};
+
+template <class L>
+inline QuadFetch<L> quadFetch(const ShadeState& state, typename L::I s, typename L::I t) {
+  using I = typename L::I;
+  const I mask = L::splat((1 << state.sizeShift) - 1);
+  const I low8 = L::splat(255);
+  // Texel centres sit at +0.5: the four around the point share it by area.
+  s = L::sub(s, L::splat(kHalfTexel));
+  t = L::sub(t, L::splat(kHalfTexel));
+  const I x = L::bitAnd(L::template shiftRightArith<8>(s), mask);
+  const I y = L::bitAnd(L::template shiftRightArith<8>(t), mask);
+  QuadFetch<L> fetch;
+  fetch.fx = L::bitAnd(s, low8);
+  fetch.fy = L::bitAnd(t, low8);
+  fetch.index = L::add(L::add(L::shiftLeftBy(y, state.sizeShift), y), x);
+  const I w11 = L::template shiftRight<8>(L::add(L::mul16(fetch.fx, fetch.fy), L::splat(128)));
+  const I w10 = L::sub(fetch.fx, w11), w01 = L::sub(fetch.fy, w11);
+  const I w00 = L::add(L::sub(L::sub(L::splat(256), fetch.fx), fetch.fy), w11);
+  fetch.left = L::bitOr(w00, L::template shiftLeft<16>(w01));
+  fetch.right = L::bitOr(w10, L::template shiftLeft<16>(w11));
+  return fetch;
+}
+
 // The texel at s, t (1/256 texels); for keying, the pixels whose texel
 // (with bilinear filtering, the nearest of the four) is transparent.
 template <class L, TextureFilter Filter>
 inline Pairs<L> sample(const ShadeState& state, typename L::I s, typename L::I t, bool keyed,
                        typename L::M& transparent) {
   using I = typename L::I;
-  const I mask = L::splat((1 << state.sizeShift) - 1);
   const I zero = L::splat(0);
   if constexpr (Filter == TextureFilter::Point) {
+    const I mask = L::splat((1 << state.sizeShift) - 1);
     const I x = L::bitAnd(L::template shiftRightArith<8>(s), mask);
     const I y = L::bitAnd(L::template shiftRightArith<8>(t), mask);
     const I index = L::add(L::add(L::shiftLeftBy(y, state.sizeShift), y), x);  // y x (side + 1) + x
@@ -93,16 +128,10 @@ inline Pairs<L> sample(const ShadeState& state, typename L::I s, typename L::I t
     if (keyed) transparent = L::equal(L::template shiftRight<24>(texel), zero);
     return toPairs<L>(texel);
   } else {
-    // Texel centres sit at +0.5: the four around the point share it by area.
-    s = L::sub(s, L::splat(kHalfTexel));
-    t = L::sub(t, L::splat(kHalfTexel));
-    const I x = L::bitAnd(L::template shiftRightArith<8>(s), mask);
-    const I y = L::bitAnd(L::template shiftRightArith<8>(t), mask);
-    const I low8 = L::splat(255);
-    const I fx = L::bitAnd(s, low8), fy = L::bitAnd(t, low8);
-    const I index = L::add(L::add(L::shiftLeftBy(y, state.sizeShift), y), x);
+    const QuadFetch<L> fetch = quadFetch<L>(state, s, t);
+    const I fx = fetch.fx, fy = fetch.fy;
     I c00, c10, c01, c11;
-    L::gatherQuad(state.texels, index, (1 << state.sizeShift) + 1, c00, c10, c01, c11);
+    L::gatherQuad(state.texels, fetch.index, (1 << state.sizeShift) + 1, c00, c10, c01, c11);
     // Weights in 256ths that add up to exactly 256, so no 16-bit sum
     // overflows; each in both halves of its lane.
     const I w11 = bothHalves<L>(L::template shiftRight<8>(L::add(L::mul16(fx, fy), L::splat(128))));
@@ -122,6 +151,38 @@ inline Pairs<L> sample(const ShadeState& state, typename L::I s, typename L::I t
     }
     return {L::template shiftRight16<8>(sumRb), L::template shiftRight16<8>(sumAg)};
   }
+}
+
+// The four bytes of each lane's quad by their weights, / 256 (0..255).
+template <class L>
+inline typename L::I weighQuad(const QuadFetch<L>& fetch, typename L::I quad) {
+  using I = typename L::I;
+  const I pairMask = L::splat(0x00FF00FF);
+  // Left texels (00, 01) and right ones (10, 11) in 16-bit halves, each by
+  // its weight; every product and sum stays within 16 bits.
+  const I left = L::bitAnd(quad, pairMask), right = L::bitAnd(L::template shiftRight<8>(quad), pairMask);
+  const I sums = L::add16(L::mul16(left, fetch.left), L::mul16(right, fetch.right));
+  return L::template shiftRight<8>(L::add(L::bitAnd(sums, L::splat(0xFFFF)), L::template shiftRight<16>(sums)));
+}
+
+// The alpha-texture combine reads only the texels' alpha: with bilinear
+// filtering, from the alpha quads, the four alphas in one read. The alpha
+// lands in the high half of ag (00AA0000), which is all that combine takes.
+template <class L>
+inline Pairs<L> sampleAlpha(const ShadeState& state, typename L::I s, typename L::I t, bool keyed,
+                            typename L::M& transparent) {
+  using I = typename L::I;
+  const QuadFetch<L> fetch = quadFetch<L>(state, s, t);
+  const I quad = L::gather(state.alphaQuads, fetch.index);
+  if (keyed) {
+    // The nearest of the four, as sample keys.
+    const I half = L::splat(128);
+    const typename L::M leftNearer = L::greater(half, fetch.fx), upperNearer = L::greater(half, fetch.fy);
+    const I upper = L::select(leftNearer, quad, L::template shiftRight<8>(quad));
+    const I lower = L::select(leftNearer, L::template shiftRight<16>(quad), L::template shiftRight<24>(quad));
+    transparent = L::equal(L::bitAnd(L::select(upperNearer, upper, lower), L::splat(255)), L::splat(0));
+  }
+  return {L::splat(0), L::template shiftLeft<16>(weighQuad<L>(fetch, quad))};
 }
 
 // A block between the two halves of its work.
@@ -164,7 +225,11 @@ inline void frontHalf(const ShadeState& state, const Planes& planes, const Targe
     const I s = toCoordinate<L>(L::mul(attribute<L>(planes, work.base, kSow), work.w));
     const I t = toCoordinate<L>(L::mul(attribute<L>(planes, work.base, kTow), work.w));
     M transparent = mask;
-    work.texel = sample<L, Filter>(state, s, t, state.keyed, transparent);
+    if constexpr (C == Combine::AlphaTexture && Filter == TextureFilter::Bilinear) {
+      work.texel = sampleAlpha<L>(state, s, t, state.keyed, transparent);
+    } else {
+      work.texel = sample<L, Filter>(state, s, t, state.keyed, transparent);
+    }
     if (state.keyed) {
       mask = L::without(mask, transparent);
       if (L::none(mask)) return;
@@ -183,8 +248,11 @@ inline void backHalf(const ShadeState& state, const Planes& planes, const Target
   const I constant = L::splat(static_cast<int32_t>(state.constant));
   const I vertexRb = L::bitOr(L::template shiftLeft<16>(toChannel<L>(attribute<L>(planes, work.base, kRed))),
                               toChannel<L>(attribute<L>(planes, work.base, kBlue)));
-  const I vertexAg = L::bitOr(L::template shiftLeft<16>(toChannel<L>(attribute<L>(planes, work.base, kAlpha))),
-                              toChannel<L>(attribute<L>(planes, work.base, kGreen)));
+  // Alpha matters only to blending; without it the pixel takes the colour alone.
+  I vertexAg = toChannel<L>(attribute<L>(planes, work.base, kGreen));
+  if constexpr (Blending) {
+    vertexAg = L::bitOr(L::template shiftLeft<16>(toChannel<L>(attribute<L>(planes, work.base, kAlpha))), vertexAg);
+  }
   I outRb, outAg;
   if constexpr (C == Combine::TextureTimesVertex) {
     outRb = scalePairs<L>(work.texel.rb, vertexRb);

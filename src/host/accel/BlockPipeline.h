@@ -74,6 +74,7 @@ constexpr size_t depthIndex(int32_t x, int32_t y, int32_t blocksPerRow) {
 // Fixed over a triangle.
 struct ShadeState {
   const uint32_t* texels = nullptr;  // the expanded texture (ARGB)
+  const uint32_t* alphaQuads = nullptr;  // its alpha quads (see TextureCache), where the loops read them
   int32_t sizeShift = 0;             // log2 of the texture's side
   uint32_t constant = 0xFFFFFFFF;    // ARGB
   const uint8_t* fogTable = nullptr;  // kFogTableSize amounts
@@ -114,6 +115,21 @@ constexpr int32_t kSmallBlocks = kSmallBlocksAcross * kSmallBlocksAcross;
 // card's own walk.
 using WalkFunction = int32_t (*)(const SmallTriangle& triangle, Block* blocks);
 
+// A triangle's attribute planes from its corners (as SoftCard sets them):
+// each attribute's values at corners 1 and 2 less corner 0's, solved for
+// its change along x and y, all in double precision, then started at the
+// centre of the origin pixel and rounded once to float.
+struct PlaneCorners {
+  const CardVertex* vertex[3] = {};
+  double textureScale = 0.0;                  // s, t to 1/256 texels
+  double dx1 = 0, dy1 = 0, dx2 = 0, dy2 = 0;  // corners 1 and 2 from corner 0, 1/16 pixels
+  double perPixel = 0.0;                      // 16 / |twice the area in 1/256 square pixels|
+  double fromX = 0.0, fromY = 0.0;            // from corner 0 to the origin pixel's centre
+};
+// Fills start, dx, dy and the deltas (not the origin); the same double and
+// float operations, in the same order, as the card's own.
+using PlaneFunction = void (*)(const PlaneCorners& corners, Planes& planes);
+
 // The instruction sets the loops are built for.
 enum class Isa { Portable, Avx2, Avx512 };
 
@@ -127,6 +143,10 @@ BlockFunction selectBlockFunction(Isa isa, Combine combine, TextureFilter filter
 // The walk for small triangles with this set's instructions; null where the
 // card's own walk is as fast.
 WalkFunction selectWalkFunction(Isa isa);
+
+// The plane setup with this set's instructions; null where the card's own
+// is as fast.
+PlaneFunction selectPlaneFunction(Isa isa);
 
 // The fog amount (0 to 255) at distance w from a table.
 uint32_t fogAmount(const uint8_t* table, float w);

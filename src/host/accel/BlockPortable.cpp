@@ -206,6 +206,7 @@ constexpr std::array<float, kFogTableSize> kFogW = [] {
 BlockFunction selectAvx2(Combine combine, TextureFilter filter, bool depthTest, bool blending);
 BlockFunction selectAvx512(Combine combine, TextureFilter filter, bool depthTest, bool blending);
 WalkFunction walkAvx512();
+PlaneFunction planesAvx512();
 bool avx2Built();
 bool avx512Built();
 
@@ -265,6 +266,8 @@ BlockFunction selectBlockFunction(Isa isa, Combine combine, TextureFilter filter
 }
 
 WalkFunction selectWalkFunction(Isa isa) { return isa == Isa::Avx512 ? walkAvx512() : nullptr; }
+
+PlaneFunction selectPlaneFunction(Isa isa) { return isa == Isa::Avx512 ? planesAvx512() : nullptr; }
 
 uint32_t fogAmount(const uint8_t* table, float w) {
   if (!(w > kFogW[0])) return table[0];  // NaN and negative w too

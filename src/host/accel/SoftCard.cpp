@@ -117,6 +117,11 @@ struct Edge {
     // Left edges run upwards; top edges are level and run rightwards.
     const bool inclusive = dy < 0 || (dy == 0 && dx > 0);
     atOrigin = dx * (centreY - ay) - dy * (centreX - ax) - (inclusive ? 0 : 1);
+  }
+
+  // What the card's own walk tests blocks with (the small triangles' walk
+  // needs only the steps and the value at the origin).
+  void prepareBlockTests() {
     const int64_t across = (accel::kBlockSide - 1) * stepX, down = (accel::kBlockSide - 1) * stepY;
     highest = std::max<int64_t>(0, across) + std::max<int64_t>(0, down);
     const int32_t x32 = static_cast<int32_t>(stepX);
@@ -172,6 +177,7 @@ SoftCard::SoftCard(Display* display, Loops loops)
     : display_(display),
       isa_(chooseLoops(loops)),
       walk_(accel::selectWalkFunction(isa_)),
+      setPlanes_(accel::selectPlaneFunction(isa_)),
       paletteArgb_(256, 0xFF000000),
       planes_(std::make_unique<accel::Planes>()) {
   blocks_.resize(kBlockBatch);
@@ -239,12 +245,24 @@ void SoftCard::resetState() {
 
 void SoftCard::clear(uint16_t colour) {
   if (!isOpen()) return;
-  for (int32_t y = clipY0_; y < clipY1_; ++y) {
-    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_);
-    if (colourWrites_) std::fill_n(back_.begin() + static_cast<ptrdiff_t>(row + clipX0_), clipX1_ - clipX0_, colour);
+  const bool wholeWindow = clipX0_ == 0 && clipY0_ == 0 && clipX1_ == width_ && clipY1_ == height_;
+  if (colourWrites_ && wholeWindow) {
+    // How every frame starts: one run over the buffer, by bytes where the
+    // colour's two bytes are the same (black, white).
+    const size_t pixels = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+    if ((colour & 0xFF) == (colour >> 8)) {
+      std::memset(back_.data(), colour & 0xFF, pixels * sizeof(uint16_t));
+    } else {
+      std::fill_n(back_.begin(), pixels, colour);
+    }
+  } else if (colourWrites_) {
+    for (int32_t y = clipY0_; y < clipY1_; ++y) {
+      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_);
+      std::fill_n(back_.begin() + static_cast<ptrdiff_t>(row + clipX0_), clipX1_ - clipX0_, colour);
+    }
   }
   if (!depthWrites_) return;
-  if (clipX0_ == 0 && clipY0_ == 0 && clipX1_ == width_ && clipY1_ == height_) {
+  if (wholeWindow) {
     std::fill(depth_.begin(), depth_.end(), 0.0f);
     return;
   }
@@ -340,9 +358,14 @@ accel::BlockFunction SoftCard::pipeline() {
   }
   if (!textured_) return draw_;
   if (!textureSet_) return nullptr;
-  if (textureStale_) {
-    shadeState_.texels = textures_.find(textureAddress_, textureFormat_, textureSize_,
-                                        textureMemory_.data() + textureAddress_, paletteArgb_.data());
+  // The alpha-texture loops with bilinear filtering read the alpha quads.
+  const bool alphaQuads = combine_ == Combine::AlphaTexture && filter_ == TextureFilter::Bilinear;
+  if (textureStale_ || (alphaQuads && shadeState_.alphaQuads == nullptr)) {
+    const accel::TextureCache::Found found =
+        textures_.find(textureAddress_, textureFormat_, textureSize_, textureMemory_.data() + textureAddress_,
+                       paletteArgb_.data(), alphaQuads);
+    shadeState_.texels = found.texels;
+    shadeState_.alphaQuads = found.alphaQuads;
     textureStale_ = false;
   }
   return draw_;
@@ -375,32 +398,8 @@ void SoftCard::drawTriangleFan(const CardVertex* vertices, int32_t count) {
   }
 }
 
-void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
-  // Twice the signed area in 1/256 square pixels; positive runs clockwise on
-  // the y-down screen.
-  const Snapped& p0 = corners[0];
-  const int64_t area = static_cast<int64_t>(corners[1].x - p0.x) * (corners[2].y - p0.y) -
-                       static_cast<int64_t>(corners[2].x - p0.x) * (corners[1].y - p0.y);
-  if (area == 0 || (culling_ == Culling::CounterClockwise && area < 0)) return;
-  // Clockwise from here on.
-  const Snapped& p1 = area > 0 ? corners[1] : corners[2];
-  const Snapped& p2 = area > 0 ? corners[2] : corners[1];
-
-  // The pixels whose centres the bounding box holds, within the clip window.
-  const int32_t minX = std::min({p0.x, p1.x, p2.x}), maxX = std::max({p0.x, p1.x, p2.x});
-  const int32_t minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
-  const int32_t x0 = std::max<int32_t>(clipX0_, static_cast<int32_t>(ceilDiv(minX - kHalfPixel, kSubpixels)));
-  const int32_t x1 = std::min<int32_t>(clipX1_, static_cast<int32_t>(floorDiv(maxX - kHalfPixel, kSubpixels)) + 1);
-  const int32_t y0 = std::max<int32_t>(clipY0_, static_cast<int32_t>(ceilDiv(minY - kHalfPixel, kSubpixels)));
-  const int32_t y1 = std::min<int32_t>(clipY1_, static_cast<int32_t>(floorDiv(maxY - kHalfPixel, kSubpixels)) + 1);
-  if (x0 >= x1 || y0 >= y1) return;
-  constexpr int32_t kSide = accel::kBlockSide;
-  const int32_t originX = x0 & ~(kSide - 1), originY = y0 & ~(kSide - 1);
-
-  const Edge edges[3] = {Edge(p0.x, p0.y, p1.x, p1.y, originX, originY),
-                         Edge(p1.x, p1.y, p2.x, p2.y, originX, originY),
-                         Edge(p2.x, p2.y, p0.x, p0.y, originX, originY)};
-
+void SoftCard::setPlanes(const Snapped& p0, const Snapped& p1, const Snapped& p2, int64_t area, int32_t originX,
+                         int32_t originY) {
   // Attribute planes from the snapped corners, in double precision, then
   // rounded once: start at the centre of the origin pixel.
   accel::Planes& planes = *planes_;
@@ -417,14 +416,18 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
     out[accel::kAlpha] = v.a;
     out[accel::kAttributeCount] = 0.0;  // the unused slot
   };
-  double v0[accel::kPlaneSlots], v1[accel::kPlaneSlots], v2[accel::kPlaneSlots];
-  values(*p0.vertex, v0);
-  values(*p1.vertex, v1);
-  values(*p2.vertex, v2);
   const double dx1 = p1.x - p0.x, dy1 = p1.y - p0.y, dx2 = p2.x - p0.x, dy2 = p2.y - p0.y;
   const double perPixel = kSubpixels / static_cast<double>(std::abs(area));
   const double fromX = originX + 0.5 - p0.x / static_cast<double>(kSubpixels);
   const double fromY = originY + 0.5 - p0.y / static_cast<double>(kSubpixels);
+  if (setPlanes_ != nullptr) {
+    setPlanes_({{p0.vertex, p1.vertex, p2.vertex}, textureScale, dx1, dy1, dx2, dy2, perPixel, fromX, fromY}, planes);
+    return;
+  }
+  double v0[accel::kPlaneSlots], v1[accel::kPlaneSlots], v2[accel::kPlaneSlots];
+  values(*p0.vertex, v0);
+  values(*p1.vertex, v1);
+  values(*p2.vertex, v2);
 #if defined(__SSE2__)
   // Two attributes at a time: the same double operations in the same order
   // as lane by lane below, so the same floats.
@@ -453,6 +456,33 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
   }
 #endif
   planes.fillDeltas();
+}
+
+void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
+  // Twice the signed area in 1/256 square pixels; positive runs clockwise on
+  // the y-down screen.
+  const Snapped& p0 = corners[0];
+  const int64_t area = static_cast<int64_t>(corners[1].x - p0.x) * (corners[2].y - p0.y) -
+                       static_cast<int64_t>(corners[2].x - p0.x) * (corners[1].y - p0.y);
+  if (area == 0 || (culling_ == Culling::CounterClockwise && area < 0)) return;
+  // Clockwise from here on.
+  const Snapped& p1 = area > 0 ? corners[1] : corners[2];
+  const Snapped& p2 = area > 0 ? corners[2] : corners[1];
+
+  // The pixels whose centres the bounding box holds, within the clip window.
+  const int32_t minX = std::min({p0.x, p1.x, p2.x}), maxX = std::max({p0.x, p1.x, p2.x});
+  const int32_t minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
+  const int32_t x0 = std::max<int32_t>(clipX0_, static_cast<int32_t>(ceilDiv(minX - kHalfPixel, kSubpixels)));
+  const int32_t x1 = std::min<int32_t>(clipX1_, static_cast<int32_t>(floorDiv(maxX - kHalfPixel, kSubpixels)) + 1);
+  const int32_t y0 = std::max<int32_t>(clipY0_, static_cast<int32_t>(ceilDiv(minY - kHalfPixel, kSubpixels)));
+  const int32_t y1 = std::min<int32_t>(clipY1_, static_cast<int32_t>(floorDiv(maxY - kHalfPixel, kSubpixels)) + 1);
+  if (x0 >= x1 || y0 >= y1) return;
+  constexpr int32_t kSide = accel::kBlockSide;
+  const int32_t originX = x0 & ~(kSide - 1), originY = y0 & ~(kSide - 1);
+
+  Edge edges[3] = {Edge(p0.x, p0.y, p1.x, p1.y, originX, originY),
+                   Edge(p1.x, p1.y, p2.x, p2.y, originX, originY),
+                   Edge(p2.x, p2.y, p0.x, p0.y, originX, originY)};
 
   // The blocks, row by row; an edge that passes wholly outside a block
   // leaves it no pixel.
@@ -487,10 +517,16 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
     small.lastColumns = lastColumns;
     small.firstRows = rowBits(y0 - originY, y1 - originY);
     small.lastRows = rowBits(y0 - small.lastY, y1 - small.lastY);
+    // A sliver between pixel centres has no block: its planes are not worth working out.
     queued = walk_(small, queue);
-    if (queued != 0) draw(shadeState_, planes, target, queue, queued);
+    if (queued == 0) return;
+    setPlanes(p0, p1, p2, area, originX, originY);
+    draw(shadeState_, *planes_, target, queue, queued);
     return;
   }
+  setPlanes(p0, p1, p2, area, originX, originY);
+  const accel::Planes& planes = *planes_;
+  for (Edge& edge : edges) edge.prepareBlockTests();
   int64_t rowValues[3] = {edges[0].atOrigin, edges[1].atOrigin, edges[2].atOrigin};
   const int64_t blockDown[3] = {edges[0].stepY * kSide, edges[1].stepY * kSide, edges[2].stepY * kSide};
   const int64_t blockAcross[3] = {edges[0].stepX * kSide, edges[1].stepX * kSide, edges[2].stepX * kSide};

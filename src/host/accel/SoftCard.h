@@ -123,6 +123,10 @@ class SoftCard final : public Accelerator {
   accel::BlockFunction pipeline();
   void resetState();
   void drawSnapped(const Snapped (&corners)[3]);
+  // The attribute planes of the clockwise triangle p0, p1, p2 from the
+  // block at (originX, originY); area: twice its signed area, as found.
+  void setPlanes(const Snapped& p0, const Snapped& p1, const Snapped& p2, int64_t area, int32_t originX,
+                 int32_t originY);
   // One pixel with the attributes given (points and lines), in the planes' order.
   void drawPixel(int32_t x, int32_t y, const double (&values)[accel::kAttributeCount]);
   // Clips a frame-buffer write of count pixels at (x, y) to the buffer:
@@ -136,6 +140,7 @@ class SoftCard final : public Accelerator {
   Display* const display_;
   const accel::Isa isa_;
   const accel::WalkFunction walk_;  // small triangles' walk, or null
+  const accel::PlaneFunction setPlanes_;  // the plane setup, or null for the card's own
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::vector<uint16_t> front_;

@@ -31,6 +31,7 @@ void expandWith(uint32_t* out, int32_t size, Convert convert) {
 }  // namespace
 
 void TextureCache::expand(Entry& entry, const uint8_t* texels, const uint32_t* palette) {
+  entry.alphaQuads.clear();  // made again from the new texels when asked for
   const size_t stride = static_cast<size_t>(entry.size) + 1;
   entry.texels.resize(stride * stride);
   uint32_t* out = entry.texels.data();
@@ -57,35 +58,66 @@ void TextureCache::expand(Entry& entry, const uint8_t* texels, const uint32_t* p
   }
 }
 
-const uint32_t* TextureCache::find(uint32_t address, TextureFormat format, int32_t size, const uint8_t* texels,
-                                   const uint32_t* palette) {
+void TextureCache::makeAlphaQuads(Entry& entry) {
+  const size_t side = static_cast<size_t>(entry.size), stride = side + 1;
+  entry.alphaQuads.assign(stride * stride, 0);
+  // A bilinear fetch starts at a texel of the first side x side; its
+  // neighbours are in the repeated row and column where they wrap.
+  auto alpha = [&](size_t x, size_t y) { return entry.texels[y * stride + x] >> 24; };
+  for (size_t y = 0; y < side; ++y) {
+    for (size_t x = 0; x < side; ++x) {
+      entry.alphaQuads[y * stride + x] =
+          alpha(x, y) | (alpha(x + 1, y) << 8) | (alpha(x, y + 1) << 16) | (alpha(x + 1, y + 1) << 24);
+    }
+  }
+}
+
+size_t TextureCache::held() const {
+  size_t words = 0;
+  for (const Entry& entry : entries_) words += entry.texels.size() + entry.alphaQuads.size();
+  return words;
+}
+
+TextureCache::Found TextureCache::find(uint32_t address, TextureFormat format, int32_t size, const uint8_t* texels,
+                                       const uint32_t* palette, bool alphaQuads) {
   ++uses_;
+  Entry* found = nullptr;
   for (Entry& entry : entries_) {
     if (entry.address != address || entry.format != format || entry.size != size) continue;
     if (format == TextureFormat::Palette8 &&
         std::memcmp(entry.palette.data(), palette, sizeof(uint32_t) * entry.palette.size()) != 0) {
       expand(entry, texels, palette);
     }
-    entry.lastUse = uses_;
-    return entry.texels.data();
+    found = &entry;
+    break;
   }
   const size_t stride = static_cast<size_t>(size) + 1;
-  size_t held = stride * stride;
-  for (const Entry& entry : entries_) held += entry.texels.size();
-  // The least recently used go first until the new one fits.
-  while (held > kMaxTexels && !entries_.empty()) {
-    auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                   [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
-    held -= oldest->texels.size();
-    entries_.erase(oldest);
+  const size_t words = stride * stride;
+  const size_t adding = (found ? 0 : words) + (alphaQuads && (!found || found->alphaQuads.empty()) ? words : 0);
+  if (adding != 0) {
+    // The least recently used go first until what is added fits.
+    size_t total = held() + adding;
+    while (total > kMaxTexels && entries_.size() > (found ? 1u : 0u)) {
+      auto oldest = entries_.end();
+      for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (&*it != found && (oldest == entries_.end() || it->lastUse < oldest->lastUse)) oldest = it;
+      }
+      total -= oldest->texels.size() + oldest->alphaQuads.size();
+      const bool before = found != nullptr && &*oldest < found;
+      entries_.erase(oldest);
+      if (before) --found;  // the entries after the erased one moved down
+    }
   }
-  Entry& entry = entries_.emplace_back();
-  entry.address = address;
-  entry.format = format;
-  entry.size = size;
-  entry.lastUse = uses_;
-  expand(entry, texels, palette);
-  return entry.texels.data();
+  if (found == nullptr) {
+    found = &entries_.emplace_back();
+    found->address = address;
+    found->format = format;
+    found->size = size;
+    expand(*found, texels, palette);
+  }
+  found->lastUse = uses_;
+  if (alphaQuads && found->alphaQuads.empty()) makeAlphaQuads(*found);
+  return {found->texels.data(), alphaQuads ? found->alphaQuads.data() : nullptr};
 }
 
 void TextureCache::forget(uint32_t address, uint32_t bytes) {

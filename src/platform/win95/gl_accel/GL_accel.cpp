@@ -63,7 +63,14 @@ void sortEntriesFarthestFirst(GL_accel::SortEntry* from, GL_accel::SortEntry* to
   sortEntriesFarthestFirst(to, from, first, middle);
   sortEntriesFarthestFirst(to, from, middle, end);
   int32_t a = first, b = middle, out = first;
-  while (a < middle && b < end) to[out++] = from[b].key > from[a].key ? from[b++] : from[a++];
+  while (a < middle && b < end) {
+    // Which side goes next is a coin toss to the branch predictor: chosen
+    // by arithmetic instead.
+    const bool second = from[b].key > from[a].key;
+    to[out++] = from[second ? b : a];
+    b += second ? 1 : 0;
+    a += second ? 0 : 1;
+  }
   while (a < middle) to[out++] = from[a++];
   while (b < end) to[out++] = from[b++];
 }

@@ -217,19 +217,24 @@ void Stage3d::lightBatch() {
 }
 
 Stage3d::Rgb Stage3d::colorOf(const Vector& normal, int32_t vertex) const {
-  float sum[3] = {0.0f, 0.0f, 0.0f};
+  // The sums stay in registers. A light facing away (t not above 0, NaN
+  // included) adds 0 x its colour, which leaves them as they were: the
+  // colours are finite and a sum is never -0.
+  float r = 0.0f, g = 0.0f, b = 0.0f;
   for (int32_t s = 0; s < slotCount; ++s) {
     const LightSlot& slot = slots[s];
     float factor = 1.0f;
     if (slot.mode == kModeDirection || slot.mode == kModeVertex) {
       const int32_t k = slot.mode == kModeVertex ? vertex : 0;
       const float t = normal.dot(slot.direction[k]);
-      if (!(t > 0.0f)) continue;
-      factor = t * slot.attenuation[k];
+      const float lit = t * slot.attenuation[k];
+      factor = t > 0.0f ? lit : 0.0f;
     }
-    for (int32_t c = 0; c < 3; ++c) sum[c] += factor * slot.color[c];
+    r += factor * slot.color[0];
+    g += factor * slot.color[1];
+    b += factor * slot.color[2];
   }
-  return Rgb{clamp01(sum[0]), clamp01(sum[1]), clamp01(sum[2])};
+  return Rgb{clamp01(r), clamp01(g), clamp01(b)};
 }
 
 Vector Stage3d::normalOf(int32_t index) const {
