@@ -285,11 +285,14 @@ TEST_F(Stage3dTest, FacesAreRejectedClippedOrDrawnWhole) {
 
   // Whole: projected with the camera's factors.
   ASSERT_EQ(push(kTriangle) & 0xff, 1);
+  const int32_t areaBefore = stat(Camera::kStatScreenArea);
   v = build(face(3, kGLFaceFullBright), &n);
   EXPECT_EQ(stat(Camera::kStatFacesUnclipped), 1);
   EXPECT_NEAR(v[0].x, 319.0f - 55.42563f, 1e-3f);
   EXPECT_NEAR(v[0].y, 239.0f - 57.94112f, 1e-3f);
   EXPECT_EQ(stat(Camera::kStatFacesDrawn), 2);
+  // Its signed screen area, a right triangle of 110.85 x 115.88 pixels, rounded.
+  EXPECT_EQ(std::abs(stat(Camera::kStatScreenArea) - areaBefore), 6423);
 }
 
 TEST_F(Stage3dTest, AFaceThatWouldClipToSeventeenCornersIsDropped) {
