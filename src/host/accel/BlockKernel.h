@@ -85,9 +85,9 @@ inline typename L::I bothHalves(typename L::I value) {
 // weighted sum (weighQuad, weigh), so the filtered values are too.
 template <class L>
 struct QuadFetch {
-  typename L::I index;        // of the quad
-  typename L::I fx, fy;       // the point's fraction past the quad's first texel, 0..255
-  typename L::I left, right;  // the weights of the texels left (w00 | w01 << 16) and right (w10 | w11 << 16)
+  typename L::I index;               // of the quad
+  typename L::I fx, fy;              // the point's fraction past the quad's first texel, 0..255
+  typename L::I w00, w10, w01, w11;  // the four texels' weights in 256ths, adding up to exactly 256
 };
 
 template <class L>
@@ -104,11 +104,10 @@ inline QuadFetch<L> quadFetch(const ShadeState& state, typename L::I s, typename
   fetch.fx = L::bitAnd(s, low8);
   fetch.fy = L::bitAnd(t, low8);
   fetch.index = L::add(L::add(L::shiftLeftBy(y, state.sizeShift), y), x);
-  const I w11 = L::template shiftRight<8>(L::add(L::mul16(fetch.fx, fetch.fy), L::splat(128)));
-  const I w10 = L::sub(fetch.fx, w11), w01 = L::sub(fetch.fy, w11);
-  const I w00 = L::add(L::sub(L::sub(L::splat(256), fetch.fx), fetch.fy), w11);
-  fetch.left = L::bitOr(w00, L::template shiftLeft<16>(w01));
-  fetch.right = L::bitOr(w10, L::template shiftLeft<16>(w11));
+  fetch.w11 = L::template shiftRight<8>(L::add(L::mul16(fetch.fx, fetch.fy), L::splat(128)));
+  fetch.w10 = L::sub(fetch.fx, fetch.w11);
+  fetch.w01 = L::sub(fetch.fy, fetch.w11);
+  fetch.w00 = L::add(L::sub(L::sub(L::splat(256), fetch.fx), fetch.fy), fetch.w11);
   return fetch;
 }
 
@@ -129,23 +128,18 @@ inline Pairs<L> sample(const ShadeState& state, typename L::I s, typename L::I t
     return toPairs<L>(texel);
   } else {
     const QuadFetch<L> fetch = quadFetch<L>(state, s, t);
-    const I fx = fetch.fx, fy = fetch.fy;
     I c00, c10, c01, c11;
     L::gatherQuad(state.texels, fetch.index, (1 << state.sizeShift) + 1, c00, c10, c01, c11);
-    // Weights in 256ths that add up to exactly 256, so no 16-bit sum
-    // overflows; each in both halves of its lane.
-    const I w11 = bothHalves<L>(L::template shiftRight<8>(L::add(L::mul16(fx, fy), L::splat(128))));
-    const I fxs = bothHalves<L>(fx), fys = bothHalves<L>(fy);
-    const I w10 = L::sub(fxs, w11), w01 = L::sub(fys, w11);
-    const I w00 = L::add(L::sub(L::sub(L::splat(0x01000100), fxs), fys), w11);
+    // The weights add up to exactly 256, so no 16-bit sum overflows; each
+    // in both halves of its lane.
     I sumRb = zero, sumAg = zero;
-    weigh<L>(c00, w00, sumRb, sumAg);
-    weigh<L>(c10, w10, sumRb, sumAg);
-    weigh<L>(c01, w01, sumRb, sumAg);
-    weigh<L>(c11, w11, sumRb, sumAg);
+    weigh<L>(c00, bothHalves<L>(fetch.w00), sumRb, sumAg);
+    weigh<L>(c10, bothHalves<L>(fetch.w10), sumRb, sumAg);
+    weigh<L>(c01, bothHalves<L>(fetch.w01), sumRb, sumAg);
+    weigh<L>(c11, bothHalves<L>(fetch.w11), sumRb, sumAg);
     if (keyed) {
       const I half = L::splat(128);
-      const typename L::M leftNearer = L::greater(half, fx), upperNearer = L::greater(half, fy);
+      const typename L::M leftNearer = L::greater(half, fetch.fx), upperNearer = L::greater(half, fetch.fy);
       const I nearest = L::select(upperNearer, L::select(leftNearer, c00, c10), L::select(leftNearer, c01, c11));
       transparent = L::equal(L::template shiftRight<24>(nearest), zero);
     }
@@ -161,7 +155,8 @@ inline typename L::I weighQuad(const QuadFetch<L>& fetch, typename L::I quad) {
   // Left texels (00, 01) and right ones (10, 11) in 16-bit halves, each by
   // its weight; every product and sum stays within 16 bits.
   const I left = L::bitAnd(quad, pairMask), right = L::bitAnd(L::template shiftRight<8>(quad), pairMask);
-  const I sums = L::add16(L::mul16(left, fetch.left), L::mul16(right, fetch.right));
+  const I sums = L::add16(L::mul16(left, L::bitOr(fetch.w00, L::template shiftLeft<16>(fetch.w01))),
+                          L::mul16(right, L::bitOr(fetch.w10, L::template shiftLeft<16>(fetch.w11))));
   return L::template shiftRight<8>(L::add(L::bitAnd(sums, L::splat(0xFFFF)), L::template shiftRight<16>(sums)));
 }
 

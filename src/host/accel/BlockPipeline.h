@@ -73,13 +73,13 @@ constexpr size_t depthIndex(int32_t x, int32_t y, int32_t blocksPerRow) {
 
 // Fixed over a triangle.
 struct ShadeState {
-  const uint32_t* texels = nullptr;  // the expanded texture (ARGB)
+  const uint32_t* texels = nullptr;      // the expanded texture (ARGB)
   const uint32_t* alphaQuads = nullptr;  // its alpha quads (see TextureCache), where the loops read them
-  int32_t sizeShift = 0;             // log2 of the texture's side
-  uint32_t constant = 0xFFFFFFFF;    // ARGB
-  const uint8_t* fogTable = nullptr;  // kFogTableSize amounts
-  uint32_t fogColour = 0;             // RGB
-  bool keyed = false;                 // chroma keying (textured combines only)
+  int32_t sizeShift = 0;                 // log2 of the texture's side
+  uint32_t constant = 0xFFFFFFFF;        // ARGB
+  const uint8_t* fogTable = nullptr;     // kFogTableSize amounts
+  uint32_t fogColour = 0;                // RGB
+  bool keyed = false;                    // chroma keying (textured combines only)
   bool fog = false;
   bool depthWrites = false;
   bool colourWrites = true;
