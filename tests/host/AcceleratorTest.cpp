@@ -401,9 +401,11 @@ TEST_P(AcceleratorTest, DrawingIgnoresTheCallersFloatingPointTraps) {
   CardVertex corners[3] = {vertex(0, 0), vertex(10, 0), vertex(0, 10)};
   for (CardVertex& corner : corners) corner.oow = 0.0f;
   card.drawTriangle(corners[0], corners[1], corners[2]);
+  // The triangle may wait to be drawn until the buffer is read.
+  const uint16_t drawn = pixel(1, 1);
   EXPECT_EQ(host::floatingPointTraps(), host::FpInvalid | host::FpDivideByZero | host::FpOverflow);
   host::setFloatingPointTraps(0);
-  EXPECT_EQ(pixel(1, 1), kWhite);
+  EXPECT_EQ(drawn, kWhite);
 }
 
 TEST_P(AcceleratorTest, SwapShowsTheFrameWithTheGammaOnlyOnTheDisplay) {

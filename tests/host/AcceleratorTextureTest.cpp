@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "host/Accelerator.h"
@@ -372,6 +373,138 @@ TEST_P(AcceleratorTextureTest, FogMixesTheFogColourByTheTableAtThePixelsW) {
   card.setFog(false);
   drawQuad(0, 0, 4, 4, 0, 0, 0.5f, black);
   EXPECT_EQ(pixel(1, 1), kBlack);
+}
+
+// Triangles wait to be drawn together; whatever changes what they are drawn
+// with, or touches the buffers, draws them first. Each change comes between
+// two overlapping quads: the frame must be the one drawn when the first
+// quad is drawn before the change (here forced by reading the buffer).
+TEST_P(AcceleratorTextureTest, WaitingTrianglesAreDrawnWithTheStateTheyCameWith) {
+  using Card = host::SoftCard;
+  // White, red and a transparent blue (for the key).
+  const uint16_t stripes[16] = {kWhite, kRed,   kWhite, 0x001F, kRed, kWhite, 0x001F, kWhite,
+                                kWhite, 0x001F, kWhite, kRed,   kRed, kWhite, kRed,   0x001F};
+  const uint16_t green[16] = {0x87E0, 0x87E0, 0x87E0, 0x87E0, 0x87E0, 0x87E0, 0x87E0, 0x87E0,
+                              0x87E0, 0x87E0, 0x87E0, 0x87E0, 0x87E0, 0x87E0, 0x87E0, 0x87E0};
+  const uint8_t indices[16] = {0, 1, 2, 3, 3, 2, 1, 0, 0, 1, 2, 3, 3, 2, 1, 0};
+  const uint32_t palette[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  const uint32_t otherPalette[4] = {0x00FFFF, 0xFF00FF, 0xFFFF00, 0x000000};
+  host::FogTable fog;
+  for (int32_t i = 0; i < host::kFogTableSize; ++i) fog[i] = static_cast<uint8_t>(4 * i);
+  auto textured = [&](Card& card, TextureFormat format, const void* texels) {
+    card.downloadTexture(0, format, 4, texels);
+    card.setTexture(0, format, 4);
+    card.setCombine(host::Combine::TextureTimesVertex);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Card&)> setUp, change;
+  };
+  const Case cases[] = {
+      {"constant colour", [](Card& card) { card.setConstantColour(0xFF00FF00); },
+       [](Card& card) { card.setConstantColour(0xFFFF0000); }},
+      {"combine", [&](Card& card) { textured(card, TextureFormat::Argb1555, stripes); },
+       [](Card& card) { card.setCombine(host::Combine::Flat); }},
+      {"blending", [](Card&) {}, [](Card& card) { card.setBlending(true); }},
+      {"depth function",
+       [&](Card& card) {
+         card.setDepthWrites(true);
+         card.setDepthFunction(host::DepthFunction::LessOrEqual);
+         CardVertex near;
+         near.oow = 4.0f;
+         card.drawTriangle(near, {12, 0, 4.0f}, {0, 12, 4.0f});
+         card.backBuffer();
+       },
+       [](Card& card) { card.setDepthFunction(host::DepthFunction::Always); }},
+      {"depth writes",
+       [](Card& card) {
+         card.setDepthWrites(true);
+         card.setDepthFunction(host::DepthFunction::LessOrEqual);
+       },
+       [](Card& card) { card.setDepthWrites(false); }},
+      {"colour writes", [](Card&) {}, [](Card& card) { card.setColourWrites(false); }},
+      {"chroma key", [&](Card& card) { textured(card, TextureFormat::Argb1555, stripes); },
+       [](Card& card) { card.setChromaKey(true); }},
+      {"filter",
+       [&](Card& card) {
+         textured(card, TextureFormat::Argb1555, stripes);
+         card.setTextureFilter(host::TextureFilter::Point);
+       },
+       [](Card& card) { card.setTextureFilter(host::TextureFilter::Bilinear); }},
+      {"fog", [&](Card& card) { card.setFogTable(fog); }, [](Card& card) { card.setFog(true); }},
+      {"fog colour",
+       [&](Card& card) {
+         card.setFogTable(fog);
+         card.setFog(true);
+       },
+       [](Card& card) { card.setFogColour(0x0000FF); }},
+      {"fog table", [](Card& card) { card.setFog(true); }, [&](Card& card) { card.setFogTable(fog); }},
+      {"texture",
+       [&](Card& card) {
+         card.downloadTexture(64, TextureFormat::Argb1555, 4, green);
+         textured(card, TextureFormat::Argb1555, stripes);
+       },
+       [](Card& card) { card.setTexture(64, TextureFormat::Argb1555, 4); }},
+      {"texels", [&](Card& card) { textured(card, TextureFormat::Argb1555, stripes); },
+       [&](Card& card) { card.downloadTexture(0, TextureFormat::Argb1555, 4, green); }},
+      {"palette",
+       [&](Card& card) {
+         card.setTexturePalette(palette, 0, 4);
+         textured(card, TextureFormat::Palette8, indices);
+       },
+       [&](Card& card) { card.setTexturePalette(otherPalette, 0, 4); }},
+      {"clear", [](Card&) {}, [](Card& card) { card.clear(0x001F); }},
+      {"frame-buffer write", [](Card&) {},
+       [](Card& card) {
+         card.lockFrameBuffer(255);
+         for (int32_t y = 0; y < kSide; ++y) card.fillPixels(0, y, 0x001F, kSide);
+         card.unlockFrameBuffer();
+       }},
+      {"line", [](Card&) {},
+       [](Card& card) {
+         card.drawLine({0, 8}, {31, 8});
+       }},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint16_t> frames[2];
+    for (int32_t early = 0; early < 2; ++early) {
+      Card card{nullptr, GetParam()};
+      ASSERT_TRUE(card.open({kSide, kSide, kMemory}));
+      c.setUp(card);
+      // At w 4 and 8: some fog.
+      CardVertex first;
+      first.oow = 0.25f;
+      first.a = 160.0f;
+      first.r = 200.0f;
+      CardVertex second = first;
+      second.oow = 0.125f;
+      second.g = 90.0f;
+      CardVertex corners[4] = {first, first, first, first};
+      const float xs[4] = {4, 20, 20, 4}, ys[4] = {4, 4, 20, 20};
+      for (int32_t i = 0; i < 4; ++i) {
+        corners[i].x = xs[i];
+        corners[i].y = ys[i];
+        corners[i].sow = xs[i] * 2;
+        corners[i].tow = ys[i] * 2;
+      }
+      card.drawTriangleFan(corners, 4);
+      if (early) card.backBuffer();
+      c.change(card);
+      for (int32_t i = 0; i < 4; ++i) {
+        const float x = corners[i].x + 8, y = corners[i].y + 8;
+        corners[i] = second;
+        corners[i].x = x;
+        corners[i].y = y;
+        corners[i].sow = x;
+        corners[i].tow = y;
+      }
+      card.drawTriangleFan(corners, 4);
+      frames[early].assign(card.backBuffer(), card.backBuffer() + kSide * kSide);
+      card.swapBuffers();
+      EXPECT_EQ(std::vector<uint16_t>(card.frontBuffer(), card.frontBuffer() + kSide * kSide), frames[early]);
+    }
+    EXPECT_EQ(frames[0], frames[1]) << c.name;
+  }
 }
 
 // Every case with the widest vector loops the processor has and with the plain ones.

@@ -158,7 +158,7 @@ struct Avx2Lanes {
     const int* base = reinterpret_cast<const int*>(texels);
     return {{_mm256_i32gather_epi32(base, index.h[0], 4), _mm256_i32gather_epi32(base, index.h[1], 4)}};
   }
-  static void gatherQuad(const uint32_t* texels, I index, int32_t stride, I& c00, I& c10, I& c01, I& c11) {
+  static void gatherQuad(const uint32_t* texels, I index, int32_t stride, M, I& c00, I& c10, I& c01, I& c11) {
     c00 = gather(texels, index);
     c10 = gather(texels + 1, index);
     c01 = gather(texels + stride, index);

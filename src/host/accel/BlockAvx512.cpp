@@ -116,15 +116,31 @@ struct Avx512Lanes {
     _mm_mask_storeu_epi16(pixels + 3 * step, row(m, 3), _mm_unpackhi_epi64(high, high));
   }
   static I gather(const uint32_t* texels, I index) { return _mm512_i32gather_epi32(index, texels, 4); }
-  // A texel and its right neighbour are one 64-bit read; so are the two below.
-  static void gatherQuad(const uint32_t* texels, I index, int32_t stride, I& c00, I& c10, I& c01, I& c11) {
-    const __m256i first = _mm512_castsi512_si256(index), second = _mm512_extracti64x4_epi64(index, 1);
+  // A texel and its right neighbour are one 64-bit read; so are the two
+  // below. A gather reads as many pairs as it has lanes, wanted or not:
+  // where at most half the pixels are drawn (most blocks of small
+  // triangles), their indices packed into eight lanes take half the reads,
+  // and each pixel's pair is at twice its place among the packed ones.
+  static void gatherQuad(const uint32_t* texels, I index, int32_t stride, M mask, I& c00, I& c10, I& c01, I& c11) {
     const uint32_t* below = texels + stride;
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    if (__builtin_popcount(mask) <= 8) {
+      const __m256i packed = _mm512_castsi512_si256(_mm512_maskz_compress_epi32(mask, index));
+      const __m512i upper = _mm512_i32gather_epi64(packed, texels, 4);
+      const __m512i lower = _mm512_i32gather_epi64(packed, below, 4);
+      const __m512i place = _mm512_maskz_expand_epi32(mask, even);
+      const __m512i next = _mm512_add_epi32(place, _mm512_set1_epi32(1));
+      c00 = _mm512_permutexvar_epi32(place, upper);
+      c10 = _mm512_permutexvar_epi32(next, upper);
+      c01 = _mm512_permutexvar_epi32(place, lower);
+      c11 = _mm512_permutexvar_epi32(next, lower);
+      return;
+    }
+    const __m256i first = _mm512_castsi512_si256(index), second = _mm512_extracti64x4_epi64(index, 1);
     const __m512i upper0 = _mm512_i32gather_epi64(first, texels, 4);
     const __m512i upper1 = _mm512_i32gather_epi64(second, texels, 4);
     const __m512i lower0 = _mm512_i32gather_epi64(first, below, 4);
     const __m512i lower1 = _mm512_i32gather_epi64(second, below, 4);
-    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
     c00 = _mm512_permutex2var_epi32(upper0, even, upper1);
     c10 = _mm512_permutex2var_epi32(upper0, odd, upper1);
@@ -144,39 +160,38 @@ struct Avx512Lanes {
 // from block to block, and one three-way or gathers the edges' signs (a
 // pixel is inside when no edge is negative there) for a single compare
 // into the mask; no broadcast from scalar registers, no branch on where the
-// edges lie. Every block of the bounding box is visited (a small
-// triangle's box has few), so no test ends a row early.
+// edges lie. Every block of the box is visited (a small triangle's box has
+// few), so no test ends a row early, and none looks at the clip window (the
+// triangle lies inside it).
 int32_t walkSmall(const SmallTriangle& triangle, Block* blocks) {
   static_assert(kBlockSide == 4);
   const __m512i order = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i column = _mm512_and_si512(order, _mm512_set1_epi32(3)), row = _mm512_srli_epi32(order, 2);
   const __m512i zero = _mm512_setzero_si512();
-  __m512i rowValues[3], across[3], down[3];
+  __m512i values[3], across[3], down[3];
   for (int32_t e = 0; e < 3; ++e) {
     // A pixel's value: the block's first pixel's plus column x stepX + row x stepY.
     const __m512i offsets = _mm512_add_epi32(_mm512_mullo_epi32(column, _mm512_set1_epi32(triangle.stepX[e])),
                                              _mm512_mullo_epi32(row, _mm512_set1_epi32(triangle.stepY[e])));
-    rowValues[e] = _mm512_add_epi32(_mm512_set1_epi32(triangle.atOrigin[e]), offsets);
+    values[e] = _mm512_add_epi32(_mm512_set1_epi32(triangle.atOrigin[e]), offsets);
     across[e] = _mm512_set1_epi32(triangle.stepX[e] * kBlockSide);
     down[e] = _mm512_set1_epi32(triangle.stepY[e] * kBlockSide);
   }
   int32_t count = 0;
-  for (int32_t by = triangle.originY; by < triangle.y1; by += kBlockSide) {
-    const uint32_t rows = (by == triangle.originY ? triangle.firstRows : 0xFFFFu) &
-                          (by == triangle.lastY ? triangle.lastRows : 0xFFFFu);
-    __m512i v0 = rowValues[0], v1 = rowValues[1], v2 = rowValues[2];
-    for (int32_t bx = triangle.originX; bx < triangle.x1; bx += kBlockSide) {
-      const uint32_t columns = (bx == triangle.originX ? triangle.firstColumns : 0xFFFFu) &
-                               (bx == triangle.lastX ? triangle.lastColumns : 0xFFFFu);
+  const int32_t x1 = triangle.originX + triangle.columns * kBlockSide;
+  const int32_t y1 = triangle.originY + triangle.rows * kBlockSide;
+  for (int32_t by = triangle.originY; by < y1; by += kBlockSide) {
+    __m512i v0 = values[0], v1 = values[1], v2 = values[2];
+    for (int32_t bx = triangle.originX; bx < x1; bx += kBlockSide) {
       const __m512i signs = _mm512_ternarylogic_epi32(v0, v1, v2, 0xFE);  // v0 | v1 | v2
-      const __mmask16 mask = _mm512_mask_cmpge_epi32_mask(static_cast<__mmask16>(rows & columns), signs, zero);
-      blocks[count] = {bx, by, mask};
+      const __mmask16 mask = _mm512_cmpge_epi32_mask(signs, zero);
+      blocks[count] = {bx, by, mask, triangle.planes};
       count += mask != 0 ? 1 : 0;
       v0 = _mm512_add_epi32(v0, across[0]);
       v1 = _mm512_add_epi32(v1, across[1]);
       v2 = _mm512_add_epi32(v2, across[2]);
     }
-    for (int32_t e = 0; e < 3; ++e) rowValues[e] = _mm512_add_epi32(rowValues[e], down[e]);
+    for (int32_t e = 0; e < 3; ++e) values[e] = _mm512_add_epi32(values[e], down[e]);
   }
   return count;
 }

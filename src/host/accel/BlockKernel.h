@@ -16,7 +16,9 @@
 //   memory: loadDepth/storeDepth (a block of the depth buffer) and
 //      loadPixels/storePixels (RGB565, zero-extended) over the masked pixels;
 //      gather (32-bit texels), gatherQuad (a texel, its right neighbour and
-//      the two below them); fogAmounts (accel::fogAmount lane by lane).
+//      the two below them, for the lanes of a mask: what the others get is
+//      left open, though their indices are in bounds all the same);
+//      fogAmounts (accel::fogAmount lane by lane).
 #pragma once
 
 #include "host/accel/BlockPipeline.h"
@@ -111,17 +113,18 @@ inline QuadFetch<L> quadFetch(const ShadeState& state, typename L::I s, typename
   return fetch;
 }
 
-// The texel at s, t (1/256 texels); for keying, the pixels whose texel
-// (with bilinear filtering, the nearest of the four) is transparent.
+// The texel at s, t (1/256 texels) for the pixels of the mask; for keying,
+// the pixels whose texel (with bilinear filtering, the nearest of the four)
+// is transparent.
 template <class L, TextureFilter Filter>
-inline Pairs<L> sample(const ShadeState& state, typename L::I s, typename L::I t, bool keyed,
+inline Pairs<L> sample(const ShadeState& state, typename L::I s, typename L::I t, typename L::M mask, bool keyed,
                        typename L::M& transparent) {
   using I = typename L::I;
   const I zero = L::splat(0);
   if constexpr (Filter == TextureFilter::Point) {
-    const I mask = L::splat((1 << state.sizeShift) - 1);
-    const I x = L::bitAnd(L::template shiftRightArith<8>(s), mask);
-    const I y = L::bitAnd(L::template shiftRightArith<8>(t), mask);
+    const I wrap = L::splat((1 << state.sizeShift) - 1);
+    const I x = L::bitAnd(L::template shiftRightArith<8>(s), wrap);
+    const I y = L::bitAnd(L::template shiftRightArith<8>(t), wrap);
     const I index = L::add(L::add(L::shiftLeftBy(y, state.sizeShift), y), x);  // y x (side + 1) + x
     const I texel = L::gather(state.texels, index);
     if (keyed) transparent = L::equal(L::template shiftRight<24>(texel), zero);
@@ -129,7 +132,7 @@ inline Pairs<L> sample(const ShadeState& state, typename L::I s, typename L::I t
   } else {
     const QuadFetch<L> fetch = quadFetch<L>(state, s, t);
     I c00, c10, c01, c11;
-    L::gatherQuad(state.texels, fetch.index, (1 << state.sizeShift) + 1, c00, c10, c01, c11);
+    L::gatherQuad(state.texels, fetch.index, (1 << state.sizeShift) + 1, mask, c00, c10, c01, c11);
     // The weights add up to exactly 256, so no 16-bit sum overflows; each
     // in both halves of its lane.
     I sumRb = zero, sumAg = zero;
@@ -223,7 +226,7 @@ inline void frontHalf(const ShadeState& state, const Planes& planes, const Targe
     if constexpr (C == Combine::AlphaTexture && Filter == TextureFilter::Bilinear) {
       work.texel = sampleAlpha<L>(state, s, t, state.keyed, transparent);
     } else {
-      work.texel = sample<L, Filter>(state, s, t, state.keyed, transparent);
+      work.texel = sample<L, Filter>(state, s, t, mask, state.keyed, transparent);
     }
     if (state.keyed) {
       mask = L::without(mask, transparent);
@@ -298,12 +301,13 @@ inline void backHalf(const ShadeState& state, const Planes& planes, const Target
 }
 
 template <class L, Combine C, TextureFilter Filter, bool DepthTest, bool Blending>
-void drawBlocks(const ShadeState& state, const Planes& planes, const Target& target, const Block* blocks,
+void drawBlocks(const ShadeState& state, const Planes* planes, const Target& target, const Block* blocks,
                 int32_t count) {
   BlockWork<L> work;
   for (int32_t n = 0; n < count; ++n) {
-    frontHalf<L, C, Filter, DepthTest>(state, planes, target, blocks[n], work);
-    if (work.live) backHalf<L, C, Blending>(state, planes, target, work);
+    const Planes& triangle = planes[blocks[n].planes];
+    frontHalf<L, C, Filter, DepthTest>(state, triangle, target, blocks[n], work);
+    if (work.live) backHalf<L, C, Blending>(state, triangle, target, work);
   }
 }
 

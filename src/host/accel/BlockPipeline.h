@@ -48,6 +48,7 @@ struct Planes {
 struct Block {
   int32_t x = 0, y = 0;  // its upper left pixel, a multiple of kBlockSide
   uint32_t mask = 0;     // the pixels drawn
+  uint32_t planes = 0;   // its triangle's planes: the index in the loop's array
 };
 
 // The buffers. Pixel (x, y) is pixels[y x stride + x]. The depth buffer
@@ -85,22 +86,25 @@ struct ShadeState {
   bool colourWrites = true;
 };
 
-using BlockFunction = void (*)(const ShadeState& state, const Planes& planes, const Target& target,
-                               const Block* blocks, int32_t count);
+// Blocks of several triangles drawn with one state, in order; each block
+// takes its triangle's planes from the array.
+using BlockFunction = void (*)(const ShadeState& state, const Planes* planes, const Target& target, const Block* blocks,
+                               int32_t count);
 
 // A small triangle for the block walk, which fits every edge value over
-// its blocks in 32 bits. Each edge a -> b (the interior on its left, the
+// its blocks in 32 bits and lies wholly inside the clip window (so its
+// edges alone decide its pixels: none outside its box of pixel centres
+// passes all three). Each edge a -> b (the interior on its left, the
 // card's Edge): its value at the centre of the first block's first pixel,
 // and the change from one pixel to the next across and down. The blocks
-// run from (originX, originY) while x < x1 and y < y1; the first and the
-// last row and column of blocks keep only the pixels of the window given.
+// run from (originX, originY), columns across and rows down.
 struct SmallTriangle {
   int32_t atOrigin[3] = {};
   int32_t stepX[3] = {};
   int32_t stepY[3] = {};
-  int32_t originX = 0, originY = 0, x1 = 0, y1 = 0;
-  int32_t lastX = 0, lastY = 0;  // the last column and row of blocks
-  uint32_t firstColumns = 0, lastColumns = 0, firstRows = 0, lastRows = 0;
+  int32_t originX = 0, originY = 0;
+  int32_t columns = 0, rows = 0;  // of blocks, at least 1
+  uint32_t planes = 0;            // for its blocks (Block::planes)
 };
 // The widest and tallest small triangle in pixels, from its leftmost to its
 // rightmost corner: its pixel centres span at most kSmallSide + 1 columns,

@@ -177,7 +177,7 @@ struct PortableLanes {
   static I gather(const uint32_t* texels, I index) {
     return each<I>([&](int32_t i) { return s(texels[index.v[i]]); });
   }
-  static void gatherQuad(const uint32_t* texels, I index, int32_t stride, I& c00, I& c10, I& c01, I& c11) {
+  static void gatherQuad(const uint32_t* texels, I index, int32_t stride, M, I& c00, I& c10, I& c01, I& c11) {
     for (int32_t i = 0; i < kBlockPixels; ++i) {
       const uint32_t* upper = texels + index.v[i];
       c00.v[i] = s(upper[0]);

@@ -30,8 +30,13 @@ constexpr int32_t kHalfPixel = kSubpixels / 2;
 // Pixels after the last one of each buffer: the AVX2 loops read and write a
 // block's rows whole, even where the last row hangs over the buffer's end.
 constexpr size_t kBufferSlack = accel::kBlockSide;
-// The most blocks handed to the loop at once.
+// Blocks wait in a queue for the loop, with the planes of up to
+// kPlanesBatch triangles. A small triangle joins it whole while it holds at
+// most kBlockBatch blocks (so there is room for the largest); a large one's
+// blocks are drawn whenever the queue is full.
 constexpr size_t kBlockBatch = 256;
+constexpr size_t kBlockQueue = kBlockBatch + accel::kSmallBlocks;
+constexpr uint32_t kPlanesBatch = 32;
 // An edge's value at a block's first pixel, clamped to this, keeps the sign
 // of every pixel of the block in 32 bits: a block adds at most 6 steps of
 // under 2^25 each (< 2^28), and 2^29 - 2^28 > 0, 2^29 + 2^28 < 2^31.
@@ -179,8 +184,8 @@ SoftCard::SoftCard(Display* display, Loops loops)
       walk_(accel::selectWalkFunction(isa_)),
       setPlanes_(accel::selectPlaneFunction(isa_)),
       paletteArgb_(256, 0xFF000000),
-      planes_(std::make_unique<accel::Planes>()) {
-  blocks_.resize(kBlockBatch);
+      planes_(std::make_unique<accel::Planes[]>(kPlanesBatch)) {
+  blocks_.resize(kBlockQueue);
 }
 
 bool SoftCard::open(const CardSettings& settings) {
@@ -241,10 +246,40 @@ void SoftCard::resetState() {
   pipelineDirty_ = true;
   lfbLocked_ = false;
   lfbAlpha_ = 255;
+  queued_ = 0;  // the buffers they were for are gone
+  planesUsed_ = 0;
+}
+
+void SoftCard::drawQueued() {
+  if (queued_ == 0) return;
+  draw_(shadeState_, planes_.get(), accel::Target{back_.data(), depth_.data(), width_, blocksPerRow_}, blocks_.data(),
+        queued_);
+  queued_ = 0;
+}
+
+void SoftCard::flush() {
+  if (queued_ != 0) {
+    CardFloatScope scope;
+    drawQueued();
+  }
+  planesUsed_ = 0;
+}
+
+const uint16_t* SoftCard::backBuffer() const {
+  if (!isOpen()) return nullptr;
+  // What the buffer shows includes the triangles still waiting.
+  const_cast<SoftCard*>(this)->flush();
+  return back_.data();
+}
+
+void SoftCard::setFogTable(const FogTable& table) {
+  flush();
+  fogTable_ = table;
 }
 
 void SoftCard::clear(uint16_t colour) {
   if (!isOpen()) return;
+  flush();
   const bool wholeWindow = clipX0_ == 0 && clipY0_ == 0 && clipX1_ == width_ && clipY1_ == height_;
   if (colourWrites_ && wholeWindow) {
     // How every frame starts: one run over the buffer, by bytes where the
@@ -278,6 +313,7 @@ void SoftCard::clear(uint16_t colour) {
 
 void SoftCard::swapBuffers() {
   if (!isOpen()) return;
+  flush();
   front_.swap(back_);
   if (!display_) return;
   if (!gammaSent_) {
@@ -314,6 +350,7 @@ bool SoftCard::downloadTexture(uint32_t address, TextureFormat format, int32_t s
   if (bytes == 0 || !texels || address > textureBytes_ || textureBytes_ - address < bytes) {
     return false;
   }
+  flush();
   const uint32_t texelBytes = format == TextureFormat::Palette8 || format == TextureFormat::Alpha8 ? 1 : 2;
   std::memcpy(textureMemory_.data() + address, texels, static_cast<size_t>(size) * size * texelBytes);
   textures_.forget(address, bytes);
@@ -324,6 +361,7 @@ bool SoftCard::downloadTexture(uint32_t address, TextureFormat format, int32_t s
 bool SoftCard::setTexture(uint32_t address, TextureFormat format, int32_t size) {
   const uint32_t bytes = textureBytes(format, size);
   const bool fits = bytes != 0 && address <= textureBytes_ && textureBytes_ - address >= bytes;
+  flush();
   changeState(textureSet_, fits);
   textureStale_ = true;
   if (!fits) return false;
@@ -339,6 +377,7 @@ bool SoftCard::setTexturePalette(const uint32_t* entries, int32_t first, int32_t
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t entry = 0xFF000000 | entries[i];
     if (paletteArgb_[first + i] == entry) continue;
+    flush();
     paletteArgb_[first + i] = entry;
     if (textureFormat_ == TextureFormat::Palette8) textureStale_ = true;
   }
@@ -399,10 +438,9 @@ void SoftCard::drawTriangleFan(const CardVertex* vertices, int32_t count) {
 }
 
 void SoftCard::setPlanes(const Snapped& p0, const Snapped& p1, const Snapped& p2, int64_t area, int32_t originX,
-                         int32_t originY) {
+                         int32_t originY, accel::Planes& planes) {
   // Attribute planes from the snapped corners, in double precision, then
   // rounded once: start at the centre of the origin pixel.
-  accel::Planes& planes = *planes_;
   planes.originX = originX;
   planes.originY = originY;
   const double textureScale = static_cast<double>(textureSize_);  // s, t to 1/256 texels
@@ -472,11 +510,14 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
   // The pixels whose centres the bounding box holds, within the clip window.
   const int32_t minX = std::min({p0.x, p1.x, p2.x}), maxX = std::max({p0.x, p1.x, p2.x});
   const int32_t minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
-  const int32_t x0 = std::max<int32_t>(clipX0_, static_cast<int32_t>(ceilDiv(minX - kHalfPixel, kSubpixels)));
-  const int32_t x1 = std::min<int32_t>(clipX1_, static_cast<int32_t>(floorDiv(maxX - kHalfPixel, kSubpixels)) + 1);
-  const int32_t y0 = std::max<int32_t>(clipY0_, static_cast<int32_t>(ceilDiv(minY - kHalfPixel, kSubpixels)));
-  const int32_t y1 = std::min<int32_t>(clipY1_, static_cast<int32_t>(floorDiv(maxY - kHalfPixel, kSubpixels)) + 1);
+  const int32_t boxX0 = static_cast<int32_t>(ceilDiv(minX - kHalfPixel, kSubpixels));
+  const int32_t boxX1 = static_cast<int32_t>(floorDiv(maxX - kHalfPixel, kSubpixels)) + 1;
+  const int32_t boxY0 = static_cast<int32_t>(ceilDiv(minY - kHalfPixel, kSubpixels));
+  const int32_t boxY1 = static_cast<int32_t>(floorDiv(maxY - kHalfPixel, kSubpixels)) + 1;
+  const int32_t x0 = std::max(clipX0_, boxX0), x1 = std::min(clipX1_, boxX1);
+  const int32_t y0 = std::max(clipY0_, boxY0), y1 = std::min(clipY1_, boxY1);
   if (x0 >= x1 || y0 >= y1) return;
+  const bool clipped = x0 != boxX0 || x1 != boxX1 || y0 != boxY0 || y1 != boxY1;
   constexpr int32_t kSide = accel::kBlockSide;
   const int32_t originX = x0 & ~(kSide - 1), originY = y0 & ~(kSide - 1);
 
@@ -486,21 +527,12 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
 
   // The blocks, row by row; an edge that passes wholly outside a block
   // leaves it no pixel.
-  const accel::Target target{back_.data(), depth_.data(), width_, blocksPerRow_};
-  const accel::BlockFunction draw = draw_;
   accel::Block* const queue = blocks_.data();
-  int32_t queued = 0;
-  // Only the first and the last column of blocks can hang over the window
-  // at the sides.
-  const int32_t lastX = (x1 - 1) & ~(kSide - 1);
-  const uint32_t firstColumns = columnBits(x0 - originX, x1 - originX);
-  const uint32_t lastColumns = columnBits(x0 - lastX, x1 - lastX);
   // Most triangles of a scene are small: their walk, where there is one for
   // these loops, has every value in 32 bits (within kSmallSide pixels of a
   // corner, edge values stay below 2^22, far from the clamp).
   constexpr int32_t kSmallExtent = accel::kSmallSide * kSubpixels;
-  if (walk_ != nullptr && maxX - minX <= kSmallExtent && maxY - minY <= kSmallExtent) {
-    static_assert(accel::kSmallBlocks <= static_cast<int32_t>(kBlockBatch));
+  if (walk_ != nullptr && !clipped && maxX - minX <= kSmallExtent && maxY - minY <= kSmallExtent) {
     accel::SmallTriangle small;
     for (int32_t e = 0; e < 3; ++e) {
       small.atOrigin[e] = static_cast<int32_t>(edges[e].atOrigin);
@@ -509,23 +541,33 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
     }
     small.originX = originX;
     small.originY = originY;
-    small.x1 = x1;
-    small.y1 = y1;
-    small.lastX = lastX;
-    small.lastY = (y1 - 1) & ~(kSide - 1);
-    small.firstColumns = firstColumns;
-    small.lastColumns = lastColumns;
-    small.firstRows = rowBits(y0 - originY, y1 - originY);
-    small.lastRows = rowBits(y0 - small.lastY, y1 - small.lastY);
+    small.columns = (x1 - 1 - originX) / kSide + 1;
+    small.rows = (y1 - 1 - originY) / kSide + 1;
+    if (queued_ > static_cast<int32_t>(kBlockBatch) || planesUsed_ == kPlanesBatch) {
+      drawQueued();
+      planesUsed_ = 0;
+    }
+    small.planes = planesUsed_;
+    const int32_t found = walk_(small, queue + queued_);
     // A sliver between pixel centres has no block: its planes are not worth working out.
-    queued = walk_(small, queue);
-    if (queued == 0) return;
-    setPlanes(p0, p1, p2, area, originX, originY);
-    draw(shadeState_, *planes_, target, queue, queued);
+    if (found == 0) return;
+    setPlanes(p0, p1, p2, area, originX, originY, planes_[planesUsed_]);
+    ++planesUsed_;
+    queued_ += found;
     return;
   }
-  setPlanes(p0, p1, p2, area, originX, originY);
-  const accel::Planes& planes = *planes_;
+  if (planesUsed_ == kPlanesBatch) {
+    drawQueued();
+    planesUsed_ = 0;
+  }
+  const uint32_t planes = planesUsed_++;
+  setPlanes(p0, p1, p2, area, originX, originY, planes_[planes]);
+  const accel::Target target{back_.data(), depth_.data(), width_, blocksPerRow_};
+  // Only the first and the last column of blocks can hang over the window
+  // at the sides.
+  const int32_t lastX = (x1 - 1) & ~(kSide - 1);
+  const uint32_t firstColumns = columnBits(x0 - originX, x1 - originX);
+  const uint32_t lastColumns = columnBits(x0 - lastX, x1 - lastX);
   for (Edge& edge : edges) edge.prepareBlockTests();
   int64_t rowValues[3] = {edges[0].atOrigin, edges[1].atOrigin, edges[2].atOrigin};
   const int64_t blockDown[3] = {edges[0].stepY * kSide, edges[1].stepY * kSide, edges[2].stepY * kSide};
@@ -556,24 +598,21 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
           edges[0].inside(at[0]) & edges[1].inside(at[1]) & edges[2].inside(at[2]) & rowWindow & columns;
       // Written always, kept only with a pixel: whether a small triangle's
       // block has one is a coin toss to the branch predictor.
-      queue[queued] = {bx, by, mask};
-      queued += mask != 0 ? 1 : 0;
+      queue[queued_] = {bx, by, mask, planes};
+      queued_ += mask != 0 ? 1 : 0;
       // The loop reads the block's depths first: asked for now, they arrive
       // while the walk goes on.
       __builtin_prefetch(target.depth + accel::depthBlock(bx, by, target.blocksPerRow));
-      if (queued == static_cast<int32_t>(kBlockBatch)) {
-        draw(shadeState_, planes, target, queue, queued);
-        queued = 0;
-      }
+      // The planes of the triangle stay: its blocks go on.
+      if (queued_ == static_cast<int32_t>(kBlockQueue)) drawQueued();
     }
   }
-  if (queued != 0) draw(shadeState_, planes, target, queue, queued);
 }
 
 void SoftCard::drawPixel(int32_t x, int32_t y, const double (&values)[accel::kAttributeCount]) {
   if (x < clipX0_ || x >= clipX1_ || y < clipY0_ || y >= clipY1_) return;
   constexpr int32_t kSide = accel::kBlockSide;
-  accel::Planes& planes = *planes_;
+  accel::Planes& planes = planes_[0];  // nothing waits (drawPoint, drawLine)
   planes = accel::Planes{};
   planes.originX = x & ~(kSide - 1);
   planes.originY = y & ~(kSide - 1);
@@ -581,12 +620,13 @@ void SoftCard::drawPixel(int32_t x, int32_t y, const double (&values)[accel::kAt
   planes.start[accel::kSow] = static_cast<float>(values[accel::kSow] * textureSize_);
   planes.start[accel::kTow] = static_cast<float>(values[accel::kTow] * textureSize_);
   const accel::Block block{planes.originX, planes.originY, 1u << ((y % kSide) * kSide + x % kSide)};
-  draw_(shadeState_, planes, accel::Target{back_.data(), depth_.data(), width_, blocksPerRow_}, &block, 1);
+  draw_(shadeState_, &planes, accel::Target{back_.data(), depth_.data(), width_, blocksPerRow_}, &block, 1);
 }
 
 void SoftCard::drawPoint(const CardVertex& v) {
   if (!isOpen() || !pipeline()) return;
   CardFloatScope scope;
+  flush();
   int32_t x, y;
   if (!snap(v, x, y)) return;
   const double values[accel::kAttributeCount] = {v.oow, v.sow, v.tow, v.r, v.g, v.b, v.a};
@@ -596,6 +636,7 @@ void SoftCard::drawPoint(const CardVertex& v) {
 void SoftCard::drawLine(const CardVertex& a, const CardVertex& b) {
   if (!isOpen() || !pipeline()) return;
   CardFloatScope scope;
+  flush();
   int32_t ax, ay, bx, by;
   if (!snap(a, ax, ay) || !snap(b, bx, by)) return;
   // From the pixel holding one end to the pixel holding the other, both drawn.
@@ -621,6 +662,7 @@ void SoftCard::lockFrameBuffer(uint8_t constantAlpha) {
 
 bool SoftCard::clipWrite(int32_t x, int32_t y, int32_t& count, int32_t& skip, uint16_t*& target) {
   if (!lfbLocked_ || y < 0 || y >= height_ || count <= 0) return false;
+  flush();
   skip = 0;
   int64_t first = x, end = static_cast<int64_t>(x) + count;
   if (first < 0) {

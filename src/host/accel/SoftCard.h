@@ -48,7 +48,7 @@ class SoftCard final : public Accelerator {
   void clear(uint16_t colour) override;
   void swapBuffers() override;
   const uint16_t* frontBuffer() const override { return isOpen() ? front_.data() : nullptr; }
-  const uint16_t* backBuffer() const override { return isOpen() ? back_.data() : nullptr; }
+  const uint16_t* backBuffer() const override;
 
   void setClipWindow(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
   void setColourWrites(bool on) override { changeState(colourWrites_, on); }
@@ -56,13 +56,13 @@ class SoftCard final : public Accelerator {
   void setDepthFunction(DepthFunction function) override { changeState(depthFunction_, function); }
   void setCulling(Culling culling) override { culling_ = culling; }
   void setCombine(Combine combine) override { changeState(combine_, combine); }
-  void setConstantColour(uint32_t argb) override { shadeState_.constant = argb; }
+  void setConstantColour(uint32_t argb) override { changeShade(shadeState_.constant, argb); }
   void setBlending(bool on) override { changeState(blending_, on); }
   void setChromaKey(bool on) override { changeState(chromaKey_, on); }
   void setTextureFilter(TextureFilter filter) override { changeState(filter_, filter); }
   void setFog(bool on) override { changeState(fog_, on); }
-  void setFogColour(uint32_t rgb) override { shadeState_.fogColour = rgb & 0xFFFFFF; }
-  void setFogTable(const FogTable& table) override { fogTable_ = table; }
+  void setFogColour(uint32_t rgb) override { changeShade(shadeState_.fogColour, rgb & 0xFFFFFF); }
+  void setFogTable(const FogTable& table) override;
   void setGamma(float gamma) override;
 
   uint32_t textureMinAddress() const override { return 0; }
@@ -112,11 +112,26 @@ class SoftCard final : public Accelerator {
     int32_t y = 0;
     const CardVertex* vertex = nullptr;
   };
+  // A change of state draws the blocks waiting for the loop first: they
+  // were set up with the state as it was.
   template <typename T>
   void changeState(T& field, T value) {
-    if (field != value) pipelineDirty_ = true;
+    if (field == value) return;
+    flush();
+    pipelineDirty_ = true;
     field = value;
   }
+  template <typename T>
+  void changeShade(T& field, T value) {
+    if (field == value) return;
+    flush();
+    field = value;
+  }
+  // Draws the blocks waiting for the loop; flush also frees the planes.
+  // drawQueued runs in the card's floating-point environment (a drawing
+  // call's), flush sets it up itself.
+  void drawQueued();
+  void flush();
   // The loop for the current state, or null when nothing can be drawn (a
   // textured combine without a texture); brings the texture's expansion up
   // to date.
@@ -126,7 +141,7 @@ class SoftCard final : public Accelerator {
   // The attribute planes of the clockwise triangle p0, p1, p2 from the
   // block at (originX, originY); area: twice its signed area, as found.
   void setPlanes(const Snapped& p0, const Snapped& p1, const Snapped& p2, int64_t area, int32_t originX,
-                 int32_t originY);
+                 int32_t originY, accel::Planes& planes);
   // One pixel with the attributes given (points and lines), in the planes' order.
   void drawPixel(int32_t x, int32_t y, const double (&values)[accel::kAttributeCount]);
   // Clips a frame-buffer write of count pixels at (x, y) to the buffer:
@@ -177,8 +192,13 @@ class SoftCard final : public Accelerator {
   bool pipelineDirty_ = true;
   accel::BlockFunction draw_ = nullptr;
   bool textured_ = false;
-  std::unique_ptr<accel::Planes> planes_;
-  std::vector<accel::Block> blocks_;  // a triangle's blocks waiting for the loop
+  // Triangles' blocks wait here for the loop, in the order drawn, so that
+  // one call draws many small triangles; whatever reads or changes what
+  // they draw with draws them first.
+  std::unique_ptr<accel::Planes[]> planes_;  // of the triangles waiting
+  uint32_t planesUsed_ = 0;
+  std::vector<accel::Block> blocks_;
+  int32_t queued_ = 0;
 
   bool lfbLocked_ = false;
   uint8_t lfbAlpha_ = 255;

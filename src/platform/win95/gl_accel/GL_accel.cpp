@@ -51,30 +51,6 @@ TranslucentNode* sortFarthestFirst(TranslucentNode* head) {
   return merged;
 }
 
-// The same sort over an array of the nodes and their keys, which walks no
-// pointers: the same halves (the first one the larger) and the same rule
-// at each merge, so the same order as sortFarthestFirst, even among keys
-// that do not compare (NaN). Sorts entries [first, end) of `from` into
-// `to`, both holding the same entries on the way in (each level merges
-// from one array into the other, so nothing is copied back).
-void sortEntriesFarthestFirst(GL_accel::SortEntry* from, GL_accel::SortEntry* to, int32_t first, int32_t end) {
-  if (end - first < 2) return;
-  const int32_t middle = first + (end - first + 1) / 2;
-  sortEntriesFarthestFirst(to, from, first, middle);
-  sortEntriesFarthestFirst(to, from, middle, end);
-  int32_t a = first, b = middle, out = first;
-  while (a < middle && b < end) {
-    // Which side goes next is a coin toss to the branch predictor: chosen
-    // by arithmetic instead.
-    const bool second = from[b].key > from[a].key;
-    to[out++] = from[second ? b : a];
-    b += second ? 1 : 0;
-    a += second ? 0 : 1;
-  }
-  while (a < middle) to[out++] = from[a++];
-  while (b < end) to[out++] = from[b++];
-}
-
 // Card coordinates of the pixel at x, y: its centre.
 host::CardVertex pixelVertex(int32_t x, int32_t y) {
   host::CardVertex vertex;
@@ -525,12 +501,11 @@ void GL_accel::sortTranslucent() {
   }
   // Recorded oldest first; the list's order is newest first.
   std::reverse(sortEntries, sortEntries + count);
-  std::copy(sortEntries, sortEntries + count, sortScratch);
-  sortEntriesFarthestFirst(sortScratch, sortEntries, 0, count);
+  const SortEntry* sorted = TranslucentSort::farthestFirst(sortEntries, sortScratch, count);
   TranslucentNode** link = &translucentHead;
   for (int32_t i = 0; i < count; ++i) {
-    *link = sortEntries[i].node;
-    link = &sortEntries[i].node->next;
+    *link = sorted[i].node;
+    link = &sorted[i].node->next;
   }
   *link = nullptr;
 }

@@ -33,6 +33,7 @@
 #include "platform/win95/gl_accel/Stage3d.h"
 #include "platform/win95/gl_accel/TextureMemory.h"
 #include "platform/win95/gl_accel/TextureTexels.h"
+#include "platform/win95/gl_accel/TranslucentSort.h"
 
 namespace host {
 class Accelerator;
@@ -60,10 +61,7 @@ class GL_accel : public GL, public GlAllocated {
   // they come and sorted there (walking the list cost more than sorting),
   // more are sorted as the list.
   static constexpr int32_t kSortEntries = 4096;
-  struct SortEntry {
-    float key;
-    TranslucentNode* node;
-  };
+  using SortEntry = TranslucentSort::Entry;
   static constexpr const char* kInfoName = "3dfx Glide(2.43)";
   static constexpr float kGamma = 1.1f;
 

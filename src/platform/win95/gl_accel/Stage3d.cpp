@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Light.h"
 #include "platform/win95/gl_accel/GlServices.h"
@@ -214,9 +218,49 @@ void Stage3d::lightBatch() {
       ++slotCount;
     }
   }
+  lanes = SlotLanes{};
+  if (vertexLights) return;
+  for (int32_t s = 0; s < slotCount; ++s) {
+    const LightSlot& slot = slots[s];
+    if (slot.mode == kModeAmbient) {
+      lanes.ambient[s] = ~0u;
+    } else {
+      lanes.x[s] = slot.direction[0].x;
+      lanes.y[s] = slot.direction[0].y;
+      lanes.z[s] = slot.direction[0].z;
+      lanes.attenuation[s] = slot.attenuation[0];
+    }
+    for (int32_t c = 0; c < 3; ++c) lanes.color[s][c] = slot.color[c];
+  }
 }
 
 Stage3d::Rgb Stage3d::colorOf(const Vector& normal, int32_t vertex) const {
+#if defined(__SSE2__)
+  // Four slots at a time, then their colours added in slot order: the same
+  // operations on the same values as one slot at a time below.
+  if (!vertexLights) {
+    alignas(16) float factors[kMaxLights];
+    const __m128 nx = _mm_set1_ps(normal.x), ny = _mm_set1_ps(normal.y), nz = _mm_set1_ps(normal.z);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    for (int32_t s = 0; s < slotCount; s += 4) {
+      const __m128 t =
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, _mm_load_ps(lanes.x + s)), _mm_mul_ps(ny, _mm_load_ps(lanes.y + s))),
+                     _mm_mul_ps(nz, _mm_load_ps(lanes.z + s)));
+      const __m128 lit = _mm_and_ps(_mm_cmpgt_ps(t, zero), _mm_mul_ps(t, _mm_load_ps(lanes.attenuation + s)));
+      const __m128 ambient = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.ambient + s)));
+      _mm_store_ps(factors + s, _mm_or_ps(_mm_and_ps(ambient, one), _mm_andnot_ps(ambient, lit)));
+    }
+    __m128 sum = zero;
+    for (int32_t s = 0; s < slotCount; ++s) {
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(factors[s]), _mm_load_ps(lanes.color[s])));
+    }
+    // clamp01 lane by lane: NaN to 0.
+    const __m128 clamped = _mm_and_ps(_mm_cmpgt_ps(sum, zero), _mm_min_ps(sum, one));
+    alignas(16) float rgb[4];
+    _mm_store_ps(rgb, clamped);
+    return Rgb{rgb[0], rgb[1], rgb[2]};
+  }
+#endif
   // The sums stay in registers. A light facing away (t not above 0, NaN
   // included) adds 0 x its colour, which leaves them as they were: the
   // colours are finite and a sum is never -0.

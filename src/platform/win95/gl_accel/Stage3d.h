@@ -156,6 +156,17 @@ class Stage3d {
   bool vertexLights = false;  // some slot is per vertex
   uint32_t litStamp = 0;       // advances with every preparation of the lights
   LitNormal litNormals[kMaxLitVertices] = {};
+  // The prepared slots side by side, four to a register, for colorOf when
+  // none is per vertex; past slotCount all 0.
+  struct SlotLanes {
+    alignas(16) float x[kMaxLights];
+    alignas(16) float y[kMaxLights];
+    alignas(16) float z[kMaxLights];
+    alignas(16) float attenuation[kMaxLights];
+    alignas(16) uint32_t ambient[kMaxLights];  // all ones for an ambient slot
+    alignas(16) float color[kMaxLights][4];    // r, g, b, 0
+  };
+  SlotLanes lanes = {};
   Rgb uncachedRgb = {};  // litColor's answer when it keeps none
 
   GLVertex clip[2][kMaxCorners];
