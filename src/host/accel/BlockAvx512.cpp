@@ -229,12 +229,13 @@ void setPlanesWide(const PlaneCorners& corners, Planes& planes) {
   const __m512i order16 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512 columns = _mm512_cvtepi32_ps(_mm512_and_si512(order16, _mm512_set1_epi32(3)));
   const __m512 rows = _mm512_cvtepi32_ps(_mm512_srli_epi32(order16, 2));
-  alignas(32) float xs[kPlaneSlots], ys[kPlaneSlots];
-  _mm256_store_ps(xs, dxs);
-  _mm256_store_ps(ys, dys);
-  for (int32_t k = 0; k < kPlaneSlots; ++k) {
-    _mm512_store_ps(planes.delta[k], _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(xs[k]), columns),
-                                                   _mm512_mul_ps(_mm512_set1_ps(ys[k]), rows)));
+  // Each attribute's steps spread from their lanes (read back from memory
+  // they would wait for the store); the unused slot's deltas are never read.
+  const __m512 xs = _mm512_castps256_ps512(dxs), ys = _mm512_castps256_ps512(dys);
+  for (int32_t k = 0; k < kAttributeCount; ++k) {
+    const __m512i lane = _mm512_set1_epi32(k);
+    _mm512_store_ps(planes.delta[k], _mm512_add_ps(_mm512_mul_ps(_mm512_permutexvar_ps(lane, xs), columns),
+                                                   _mm512_mul_ps(_mm512_permutexvar_ps(lane, ys), rows)));
   }
 }
 

@@ -67,7 +67,11 @@ int64_t floorDiv(int64_t numerator, int64_t denominator) {  // denominator > 0
   return quotient - ((numerator % denominator) < 0 ? 1 : 0);
 }
 
-int64_t ceilDiv(int64_t numerator, int64_t denominator) { return -floorDiv(-numerator, denominator); }
+// The whole pixels at or below, and at or above, a position in 1/16 pixels:
+// shifts (arithmetic on negatives), not divisions, on every triangle's box.
+int32_t floorPixels(int32_t subpixels) { return subpixels >> 4; }
+int32_t ceilPixels(int32_t subpixels) { return -(-subpixels >> 4); }
+static_assert(kSubpixels == 16);
 
 // To the nearest integer, ties to even, in the card's floating-point
 // environment (CardFloatScope); |value| well within int32.
@@ -510,10 +514,8 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
   // The pixels whose centres the bounding box holds, within the clip window.
   const int32_t minX = std::min({p0.x, p1.x, p2.x}), maxX = std::max({p0.x, p1.x, p2.x});
   const int32_t minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
-  const int32_t boxX0 = static_cast<int32_t>(ceilDiv(minX - kHalfPixel, kSubpixels));
-  const int32_t boxX1 = static_cast<int32_t>(floorDiv(maxX - kHalfPixel, kSubpixels)) + 1;
-  const int32_t boxY0 = static_cast<int32_t>(ceilDiv(minY - kHalfPixel, kSubpixels));
-  const int32_t boxY1 = static_cast<int32_t>(floorDiv(maxY - kHalfPixel, kSubpixels)) + 1;
+  const int32_t boxX0 = ceilPixels(minX - kHalfPixel), boxX1 = floorPixels(maxX - kHalfPixel) + 1;
+  const int32_t boxY0 = ceilPixels(minY - kHalfPixel), boxY1 = floorPixels(maxY - kHalfPixel) + 1;
   const int32_t x0 = std::max(clipX0_, boxX0), x1 = std::min(clipX1_, boxX1);
   const int32_t y0 = std::max(clipY0_, boxY0), y1 = std::min(clipY1_, boxY1);
   if (x0 >= x1 || y0 >= y1) return;

@@ -239,26 +239,33 @@ Stage3d::Rgb Stage3d::colorOf(const Vector& normal, int32_t vertex) const {
   // Four slots at a time, then their colours added in slot order: the same
   // operations on the same values as one slot at a time below.
   if (!vertexLights) {
-    alignas(16) float factors[kMaxLights];
     const __m128 nx = _mm_set1_ps(normal.x), ny = _mm_set1_ps(normal.y), nz = _mm_set1_ps(normal.z);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    __m128 sum = zero;
     for (int32_t s = 0; s < slotCount; s += 4) {
       const __m128 t =
           _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, _mm_load_ps(lanes.x + s)), _mm_mul_ps(ny, _mm_load_ps(lanes.y + s))),
                      _mm_mul_ps(nz, _mm_load_ps(lanes.z + s)));
       const __m128 lit = _mm_and_ps(_mm_cmpgt_ps(t, zero), _mm_mul_ps(t, _mm_load_ps(lanes.attenuation + s)));
       const __m128 ambient = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.ambient + s)));
-      _mm_store_ps(factors + s, _mm_or_ps(_mm_and_ps(ambient, one), _mm_andnot_ps(ambient, lit)));
-    }
-    __m128 sum = zero;
-    for (int32_t s = 0; s < slotCount; ++s) {
-      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(factors[s]), _mm_load_ps(lanes.color[s])));
+      const __m128 factors = _mm_or_ps(_mm_and_ps(ambient, one), _mm_andnot_ps(ambient, lit));
+      // Each factor spread from its lane: through memory it would wait for the store.
+      const int32_t inGroup = slotCount - s;
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(factors, factors, 0x00), _mm_load_ps(lanes.color[s])));
+      if (inGroup > 1) {
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(factors, factors, 0x55), _mm_load_ps(lanes.color[s + 1])));
+      }
+      if (inGroup > 2) {
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(factors, factors, 0xAA), _mm_load_ps(lanes.color[s + 2])));
+      }
+      if (inGroup > 3) {
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(factors, factors, 0xFF), _mm_load_ps(lanes.color[s + 3])));
+      }
     }
     // clamp01 lane by lane: NaN to 0.
-    const __m128 clamped = _mm_and_ps(_mm_cmpgt_ps(sum, zero), _mm_min_ps(sum, one));
-    alignas(16) float rgb[4];
-    _mm_store_ps(rgb, clamped);
-    return Rgb{rgb[0], rgb[1], rgb[2]};
+    const __m128 rgb = _mm_and_ps(_mm_cmpgt_ps(sum, zero), _mm_min_ps(sum, one));
+    return Rgb{_mm_cvtss_f32(rgb), _mm_cvtss_f32(_mm_shuffle_ps(rgb, rgb, 0x55)),
+               _mm_cvtss_f32(_mm_movehl_ps(rgb, rgb))};
   }
 #endif
   // The sums stay in registers. A light facing away (t not above 0, NaN
