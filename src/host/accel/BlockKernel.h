@@ -92,20 +92,28 @@ struct QuadFetch {
   typename L::I w00, w10, w01, w11;  // the four texels' weights in 256ths, adding up to exactly 256
 };
 
+// The index of the texel holding s, t (1/256 texels), wrapped into the
+// texture: y x (side + 1) + x.
+template <class L>
+inline typename L::I texelIndex(const ShadeState& state, typename L::I s, typename L::I t) {
+  using I = typename L::I;
+  const I wrap = L::splat((1 << state.sizeShift) - 1);
+  const I x = L::bitAnd(L::template shiftRightArith<8>(s), wrap);
+  const I y = L::bitAnd(L::template shiftRightArith<8>(t), wrap);
+  return L::add(L::add(L::shiftLeftBy(y, state.sizeShift), y), x);
+}
+
 template <class L>
 inline QuadFetch<L> quadFetch(const ShadeState& state, typename L::I s, typename L::I t) {
   using I = typename L::I;
-  const I mask = L::splat((1 << state.sizeShift) - 1);
   const I low8 = L::splat(255);
   // Texel centres sit at +0.5: the four around the point share it by area.
   s = L::sub(s, L::splat(kHalfTexel));
   t = L::sub(t, L::splat(kHalfTexel));
-  const I x = L::bitAnd(L::template shiftRightArith<8>(s), mask);
-  const I y = L::bitAnd(L::template shiftRightArith<8>(t), mask);
   QuadFetch<L> fetch;
   fetch.fx = L::bitAnd(s, low8);
   fetch.fy = L::bitAnd(t, low8);
-  fetch.index = L::add(L::add(L::shiftLeftBy(y, state.sizeShift), y), x);
+  fetch.index = texelIndex<L>(state, s, t);
   fetch.w11 = L::template shiftRight<8>(L::add(L::mul16(fetch.fx, fetch.fy), L::splat(128)));
   fetch.w10 = L::sub(fetch.fx, fetch.w11);
   fetch.w01 = L::sub(fetch.fy, fetch.w11);
@@ -122,11 +130,7 @@ inline Pairs<L> sample(const ShadeState& state, typename L::I s, typename L::I t
   using I = typename L::I;
   const I zero = L::splat(0);
   if constexpr (Filter == TextureFilter::Point) {
-    const I wrap = L::splat((1 << state.sizeShift) - 1);
-    const I x = L::bitAnd(L::template shiftRightArith<8>(s), wrap);
-    const I y = L::bitAnd(L::template shiftRightArith<8>(t), wrap);
-    const I index = L::add(L::add(L::shiftLeftBy(y, state.sizeShift), y), x);  // y x (side + 1) + x
-    const I texel = L::gather(state.texels, index);
+    const I texel = L::gather(state.texels, texelIndex<L>(state, s, t));
     if (keyed) transparent = L::equal(L::template shiftRight<24>(texel), zero);
     return toPairs<L>(texel);
   } else {

@@ -545,10 +545,7 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
     small.originY = originY;
     small.columns = (x1 - 1 - originX) / kSide + 1;
     small.rows = (y1 - 1 - originY) / kSide + 1;
-    if (queued_ > static_cast<int32_t>(kBlockBatch) || planesUsed_ == kPlanesBatch) {
-      drawQueued();
-      planesUsed_ = 0;
-    }
+    if (queued_ > static_cast<int32_t>(kBlockBatch) || planesUsed_ == kPlanesBatch) flush();
     small.planes = planesUsed_;
     const int32_t found = walk_(small, queue + queued_);
     // A sliver between pixel centres has no block: its planes are not worth working out.
@@ -558,10 +555,7 @@ void SoftCard::drawSnapped(const Snapped (&corners)[3]) {
     queued_ += found;
     return;
   }
-  if (planesUsed_ == kPlanesBatch) {
-    drawQueued();
-    planesUsed_ = 0;
-  }
+  if (planesUsed_ == kPlanesBatch) flush();
   const uint32_t planes = planesUsed_++;
   setPlanes(p0, p1, p2, area, originX, originY, planes_[planes]);
   const accel::Target target{back_.data(), depth_.data(), width_, blocksPerRow_};

@@ -129,7 +129,7 @@ class SoftCard final : public Accelerator {
   }
   // Draws the blocks waiting for the loop; flush also frees the planes.
   // drawQueued runs in the card's floating-point environment (a drawing
-  // call's), flush sets it up itself.
+  // call's, while a triangle's planes must stay), flush sets it up itself.
   void drawQueued();
   void flush();
   // The loop for the current state, or null when nothing can be drawn (a

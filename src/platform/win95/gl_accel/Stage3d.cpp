@@ -249,18 +249,13 @@ Stage3d::Rgb Stage3d::colorOf(const Vector& normal, int32_t vertex) const {
       const __m128 lit = _mm_and_ps(_mm_cmpgt_ps(t, zero), _mm_mul_ps(t, _mm_load_ps(lanes.attenuation + s)));
       const __m128 ambient = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.ambient + s)));
       const __m128 factors = _mm_or_ps(_mm_and_ps(ambient, one), _mm_andnot_ps(ambient, lit));
-      // Each factor spread from its lane: through memory it would wait for the store.
-      const int32_t inGroup = slotCount - s;
+      // Each factor spread from its lane (through memory it would wait for
+      // the store). A lane past slotCount adds 0 x 0, which leaves the sums
+      // as they are.
       sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(factors, factors, 0x00), _mm_load_ps(lanes.color[s])));
-      if (inGroup > 1) {
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(factors, factors, 0x55), _mm_load_ps(lanes.color[s + 1])));
-      }
-      if (inGroup > 2) {
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(factors, factors, 0xAA), _mm_load_ps(lanes.color[s + 2])));
-      }
-      if (inGroup > 3) {
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(factors, factors, 0xFF), _mm_load_ps(lanes.color[s + 3])));
-      }
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(factors, factors, 0x55), _mm_load_ps(lanes.color[s + 1])));
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(factors, factors, 0xAA), _mm_load_ps(lanes.color[s + 2])));
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(factors, factors, 0xFF), _mm_load_ps(lanes.color[s + 3])));
     }
     // clamp01 lane by lane: NaN to 0.
     const __m128 rgb = _mm_and_ps(_mm_cmpgt_ps(sum, zero), _mm_min_ps(sum, one));
